@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building and testing Bundlet needs on Debian, when missing.
+set -euo pipefail
+packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libvterm-dev locales python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}; run as root to install them." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# The terminal tests run in a UTF-8 locale.
+if ! locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then
+  echo "No C.UTF-8 locale found; the terminal tests need one." >&2
+fi

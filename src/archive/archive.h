@@ -1,0 +1,78 @@
+// The archive appended to the program image: entries, then an index table of
+// 25-byte records ending with a trailer record at the very end of the file.
+// The byte format is described in archive/FORMAT.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file_layer.h"
+#include "text/error_report.h"
+#include "text/heap.h"
+
+namespace bundlet {
+
+inline constexpr int INDEX_RECORD_SIZE = 25;
+inline constexpr int MAX_INDEX_RECORDS = 56;
+inline constexpr int MAX_FILES = 51;
+inline constexpr uint32_t LICENCE_SIZE_LIMIT = 7500;
+inline constexpr uint32_t MAX_ENTRY_READ = 65535;
+
+enum EntryRole {
+  ENTRY_IMAGE = 0,
+  ENTRY_DESCRIPTION = 1,
+  ENTRY_LICENCE = 2,
+  ENTRY_COPYRIGHT = 3,
+  FIRST_FILE_ENTRY = 4,
+};
+
+struct IndexRecord {
+  char name[13] = {};  // blank-padded to 12, NUL at 12; trimmed in place later
+  uint32_t size = 0;
+  uint32_t offset = 0;
+  uint16_t date = 0;  // DOS date, 0 when not meaningful
+  uint16_t time = 0;  // DOS time, 0 when not meaningful
+};
+
+// Decodes and encodes the 25 bytes of a record, little-endian.
+IndexRecord decode_record(const uint8_t* bytes);
+void encode_record(const IndexRecord& record, uint8_t* bytes);
+
+struct ArchiveIndex {
+  IndexRecord records[MAX_INDEX_RECORDS];
+  int entry_count = 0;  // position of the trailer record
+};
+
+// The open archive of the run: the program's own file and its index.
+struct Archive {
+  FileLayer* files = nullptr;
+  ErrorReport* report = nullptr;
+  FileHandle handle = 0;
+  ArchiveIndex index;
+  std::string program_name;  // base name of the path the program was started by
+  uint64_t file_size = 0;
+};
+
+// The base name of `start_path` (after its last "/"); when that is empty,
+// the base name of `own_path`.
+std::string program_name_of(const char* start_path, const char* own_path);
+
+// Opens `own_path` read-only, records the program name from `start_path`,
+// and loads the index. 1 when loaded, 0 after an error box. Refuses an index
+// whose file names would leave the current directory and one whose entries
+// reach past the end of the file.
+int read_index(Archive& archive, const char* own_path, const char* start_path);
+
+// A new block of `count` bytes from (entry offset + delta). With count 0:
+// no block, nothing read, 1. A read that delivers fewer bytes than asked is
+// a failure. 1 on success, 0 after an error box.
+int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Block& buffer);
+
+// True when `name` (trimmed) is safe to create in the current directory:
+// not empty, not "." or "..", no "/" and no NUL inside.
+bool safe_file_name(const char* name);
+
+// Removes the blanks at the end of a record name in place.
+void trim_name(char* name);
+
+}  // namespace bundlet

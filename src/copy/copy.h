@@ -1,0 +1,34 @@
+// The copy phases: the free-space check, the existing-file check and the
+// copy engine.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/archive.h"
+#include "screen/panels.h"
+#include "screen/ui.h"
+
+namespace bundlet {
+
+inline constexpr uint32_t CHUNK_SIZE = 16384;
+
+// 1 when the current directory's file system has room for every file to
+// deliver, 0 after the error box. Sets `payload_total` either way.
+int check_disk_space(Archive& archive, Ui& ui, uint64_t& payload_total);
+
+// Trims the file names in the index and, when any file exists, composes the
+// existing-files screen. 0 only when composing failed.
+int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found);
+
+// Shows the existing-files screen; 1 on ENTER (overwrite), 0 on F3.
+int confirm_overwrite(Ui& ui, RowBuffer& buffer);
+
+// Checks for existing files, writes every file and ends with "Copy Complete"
+// (1) or "Copy Incomplete" (0).
+int copy_phase(Archive& archive, Ui& ui, uint64_t payload_total);
+
+// Writes every file to deliver; 1 when all were written, 0 after the first
+// failure (already reported).
+int copy_entries(Archive& archive, Ui& ui, uint64_t payload_total);
+
+}  // namespace bundlet

@@ -1,0 +1,71 @@
+// The file and disk services: every file access of the run goes through this
+// interface. Results are small integers: 1 for success and 0 for failure, a
+// handle or 0 for the open and create operations. No operation shows a
+// message and none retries; callers decide what a failure means.
+#pragma once
+
+#include <cstdint>
+
+namespace bundlet {
+
+using FileHandle = int;  // 0 means failure
+
+enum SeekOrigin { SEEK_FROM_START = 0, SEEK_FROM_END = 2 };
+
+// Attribute bits as the run sees them.
+enum : uint8_t {
+  ATTR_READ_ONLY = 0x01,
+  ATTR_HIDDEN = 0x02,
+  ATTR_SYSTEM = 0x04,
+  ATTR_VOLUME = 0x08,
+  ATTR_DIRECTORY = 0x10,
+  ATTR_ARCHIVE = 0x20,
+};
+
+class FileLayer {
+ public:
+  virtual ~FileLayer() = default;
+
+  // Opens an existing file for reading (mode 0 is the only mode used).
+  virtual FileHandle open_file(const char* path, int mode) = 0;
+
+  // Starts a new file `name` in the current directory. The bytes go to a
+  // temporary file beside it; `close_file` puts the finished file in place
+  // over any old one (never through a symbolic link). Fails when `name`
+  // exists as a directory.
+  virtual FileHandle create_file(const char* name, int attribute) = 0;
+
+  // For a created file: flushes it and renames it over its name; 0 when that
+  // fails (the temporary file is then removed and the old file stays).
+  virtual int close_file(FileHandle handle) = 0;
+
+  // Removes a created file's temporary file without putting it in place.
+  // The way out after a failed write.
+  virtual void abandon_file(FileHandle handle) = 0;
+
+  virtual int seek_file(FileHandle handle, int64_t offset, int origin) = 0;
+
+  // 1 when the system reports no error. `done`, when given, receives the
+  // number of bytes actually read (fewer at the end of the file).
+  virtual int read_file(FileHandle handle, uint32_t count, void* buffer,
+                        uint32_t* done = nullptr) = 0;
+
+  // 1 only when every byte was written: a short write is a failure.
+  virtual int write_file(FileHandle handle, uint32_t count, const void* buffer) = 0;
+
+  // 1 when a directory entry of that name exists (a link is not followed).
+  virtual int file_exists(const char* name) = 0;
+
+  // Sets (set_flag nonzero) or gets the attribute bits of `name`. A failed
+  // get leaves 0 in `attribute`.
+  virtual void file_attributes(const char* name, int set_flag, uint8_t* attribute) = 0;
+
+  // Free clusters available to the user and bytes per cluster of the
+  // current directory's file system.
+  virtual void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) = 0;
+
+  // Gives a created file the DOS date and time it keeps.
+  virtual void set_file_time(FileHandle handle, uint16_t date, uint16_t time) = 0;
+};
+
+}  // namespace bundlet

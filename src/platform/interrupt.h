@@ -1,0 +1,26 @@
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run cleanly: a handler only
+// records the signal; the waits and the file writes look at the record and
+// end the run through terminate_for_signal, outside the handler.
+#pragma once
+
+namespace bundlet {
+
+void install_signal_handlers();
+
+// The recorded signal, or 0.
+int pending_signal();
+
+// Runs `cleanup` (most recently registered first) before a signal ends the
+// process. The file layer removes an unfinished output file; the terminal
+// layer gives the terminal back.
+void at_signal_exit(void (*cleanup)());
+
+// Runs the cleanups and ends the process with status 128 + signal.
+[[noreturn]] void terminate_for_signal(int signal_number);
+
+// Ends the run at once when a signal is pending.
+inline void check_signal() {
+  if (int s = pending_signal()) terminate_for_signal(s);
+}
+
+}  // namespace bundlet

@@ -1,0 +1,85 @@
+// The console, video and keyboard services: the one place where the run
+// touches the display, the keyboard and the bell. The page is an 80 x 25
+// grid of code page 437 characters with PC text attributes; what is written
+// is presented to the terminal before every wait.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bundlet {
+
+inline constexpr int SCREEN_ROWS = 25;
+inline constexpr int SCREEN_COLUMNS = 80;
+
+// Character then attribute for each cell, row-major.
+struct TextPage {
+  uint8_t cells[SCREEN_ROWS * SCREEN_COLUMNS * 2] = {};
+
+  uint8_t character(int row, int column) const { return cells[(row * SCREEN_COLUMNS + column) * 2]; }
+  uint8_t attribute(int row, int column) const { return cells[(row * SCREEN_COLUMNS + column) * 2 + 1]; }
+  // Writes from (row, column) on, running into the next rows; stops at the
+  // end of the page.
+  void put_text(int row, int column, const char* text, uint8_t attribute);
+  void fill(uint8_t character, uint8_t attribute);
+  // Row as UTF-8, the CP437 glyphs decoded; trailing blanks kept.
+  std::string row_text(int row) const;
+};
+
+// PC scan code and character code of one key.
+struct KeyEvent {
+  uint8_t scan = 0;
+  uint8_t character = 0;
+};
+
+// Scan codes of the keys that carry no character (character code 00h or
+// E0h), and the character codes with a meaning of their own.
+enum : uint8_t {
+  SCAN_F3 = 0x3D,
+  SCAN_PG_UP = 0x49,
+  SCAN_LEFT = 0x4B,
+  SCAN_RIGHT = 0x4D,
+  SCAN_PG_DN = 0x51,
+  SCAN_DEL = 0x53,
+  CHAR_BACKSPACE = 0x08,
+  CHAR_ENTER = 0x0D,
+  CHAR_ESCAPE = 0x1B,
+};
+
+enum ColourRole { ROLE_NORMAL = 0, ROLE_FIELD = 1, ROLE_WARNING = 2, ROLE_ERROR = 3, ROLE_PLAIN = 4 };
+
+// The attribute of `role` in the colour table of `colour_class` (0 to 3).
+uint8_t colour_attribute(int colour_class, int role);
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Starts the display and fixes the colour class for the run.
+  virtual void init_video() = 0;
+  virtual int colour_class() const = 0;
+  // Keeps the cursor for restore_console and hides it.
+  virtual void save_cursor() = 0;
+  // Gives the terminal back as it was found.
+  virtual void restore_console() = 0;
+
+  // Every cell becomes a blank in the role's attribute.
+  virtual void clear_screen(int role) = 0;
+  virtual void set_cursor(int row, int column) = 0;
+  virtual void show_cursor() = 0;
+  virtual void hide_cursor() = 0;
+  virtual void put_text(int row, int column, const char* text, uint8_t attribute) = 0;
+  // Waits for one key.
+  virtual void read_key(KeyEvent& event) = 0;
+  // Discards every key already typed.
+  virtual void flush_keyboard() = 0;
+  // One tone of about 165 ms; returns when it has ended.
+  virtual void beep() = 0;
+  // Makes what has been written visible without waiting (a screen that
+  // stands while work goes on).
+  virtual void present() = 0;
+
+  virtual const TextPage& page() const = 0;
+};
+
+}  // namespace bundlet

@@ -1,0 +1,25 @@
+// The message dialog, the three status dialogs built on it, and the error box.
+#pragma once
+
+#include "screen/ui.h"
+
+namespace bundlet {
+
+inline constexpr int PROGRESS_THRESHOLD = 1000;
+
+// Title, body and prompt (or null) in a 15 x 50 box at row 3, column 16.
+// Returns the key loop's result, 2 when the box cannot be composed; with key
+// set 0 it returns at once.
+int message_dialog(Ui& ui, const char* title, const char* body, const char* prompt,
+                   int key_set, int role);
+
+// "Copy Incomplete": 1 after ENTER (screen cleared), 2 after ESC.
+int confirm_incomplete(Ui& ui);
+void show_copy_complete(Ui& ui);
+// Stands on screen while the files are written.
+void show_copying(Ui& ui);
+
+// The error box; Ui::error_box calls this.
+void error_box(Ui& ui, const char* message);
+
+}  // namespace bundlet
