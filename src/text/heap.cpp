@@ -1,1 +1,33 @@
-// placeholder: not yet written
+#include "text/heap.h"
+
+#include <new>
+
+namespace bundlet {
+
+namespace {
+
+int successes_left = -1;
+
+// False when the test hook says this allocation fails.
+bool allocation_allowed() {
+  if (successes_left < 0) return true;
+  if (successes_left == 0) return false;
+  --successes_left;
+  return true;
+}
+
+}  // namespace
+
+Text allocate_text(size_t bytes) {
+  if (!allocation_allowed()) return nullptr;
+  return Text(new (std::nothrow) char[bytes]);
+}
+
+Block allocate_block(size_t bytes) {
+  if (!allocation_allowed()) return nullptr;
+  return Block(new (std::nothrow) uint8_t[bytes]);
+}
+
+void fail_allocations_after(int successes) { successes_left = successes; }
+
+}  // namespace bundlet
