@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Bundlet, packs the demo bundle from examples/ and runs it in a scratch
+# directory, as someone who downloaded it would.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUNDLET_TESTS=OFF >/dev/null
+cmake --build build --target bundlet bundlet-sfx
+mkdir -p build/demo
+build/src/tool/bundlet pack -o build/demo/DEMOKIT \
+  --description examples/description.txt \
+  --licence examples/licence.txt \
+  --copyright examples/copyright.txt \
+  examples/files/README.TXT examples/files/DATA.BIN
+build/src/tool/bundlet list build/demo/DEMOKIT
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bundlet-demo.XXXXXX")
+cp build/demo/DEMOKIT "$scratch/"
+echo
+if [ -t 0 ] && [ -t 1 ]; then
+  echo "Running the bundle in $scratch (the acceptance word is AGREE)."
+  (cd "$scratch" && ./DEMOKIT) && status=0 || status=$?
+  echo "The bundle ended with status $status. $scratch now holds:"
+  ls -l "$scratch"
+else
+  echo "No terminal here: run it yourself with  cd $scratch && ./DEMOKIT"
+fi
