@@ -11,6 +11,22 @@
 namespace bundlet {
 
 inline constexpr uint32_t CHUNK_SIZE = 16384;
+inline constexpr int EXISTING_PANELS = 21;
+inline constexpr int LIST_SLOTS = 15;
+
+// The existing-files screen: its table with the slot texts filled in, and
+// the texts it owns. The table points into `texts` and into the index names,
+// so it stays valid as long as this record and the archive.
+struct ExistingScreen {
+  PanelSpec table[EXISTING_PANELS];
+  Text texts[LIST_SLOTS];
+};
+
+// The decimal text of `value` into `output` (at least 21 bytes).
+void format_count(uint64_t value, char* output);
+
+// The free-space error box asking for `bytes`.
+void report_space_needed(Ui& ui, uint64_t bytes);
 
 // 1 when the current directory's file system has room for every file to
 // deliver, 0 after the error box. Sets `payload_total` either way.
@@ -19,6 +35,9 @@ int check_disk_space(Archive& archive, Ui& ui, uint64_t& payload_total);
 // Trims the file names in the index and, when any file exists, composes the
 // existing-files screen. 0 only when composing failed.
 int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found);
+// The same, keeping the screen's table and texts in `screen`.
+int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found,
+                  ExistingScreen& screen);
 
 // Shows the existing-files screen; 1 on ENTER (overwrite), 0 on F3.
 int confirm_overwrite(Ui& ui, RowBuffer& buffer);

@@ -1,1 +1,91 @@
-// placeholder: not yet written
+#include <cstdint>
+
+#include "copy/copy.h"
+#include "screen/dialogs.h"
+#include "text/messages.h"
+
+namespace bundlet {
+
+namespace {
+
+// Reads entry `entry` chunk by chunk into the created file `handle`. 0 after
+// the read or write message.
+int write_chunks(Archive& archive, Ui& ui, int entry, FileHandle handle) {
+  uint64_t remaining = archive.index.records[entry].size;
+  uint32_t chunk = 0;
+  while (remaining > 0) {
+    uint32_t count = remaining < CHUNK_SIZE ? static_cast<uint32_t>(remaining) : CHUNK_SIZE;
+    Block buffer;
+    if (!load_entry(archive, entry, chunk * CHUNK_SIZE, count, buffer)) return 0;
+    if (!archive.files->write_file(handle, count, buffer.get())) {
+      ui.error_box(MSG_WRITE);
+      return 0;
+    }
+    remaining -= count;
+    ++chunk;
+  }
+  return 1;
+}
+
+// Writes one file to deliver under its trimmed name with its recorded date
+// and time. On any failure the old file of that name stays as it was.
+int copy_entry(Archive& archive, Ui& ui, int entry) {
+  FileLayer& files = *archive.files;
+  const IndexRecord& record = archive.index.records[entry];
+  // An existing read-only, hidden or system file must not stand in the way.
+  uint8_t plain = 0;
+  files.file_attributes(record.name, 1, &plain);
+  FileHandle handle = files.create_file(record.name, 0);
+  if (handle == 0) {
+    ui.error_box(MSG_CREATE);
+    return 0;
+  }
+  if (!write_chunks(archive, ui, entry, handle)) {
+    files.abandon_file(handle);
+    return 0;
+  }
+  files.set_file_time(handle, record.date, record.time);
+  // Putting the finished file in place is its last write.
+  if (!files.close_file(handle)) {
+    ui.error_box(MSG_WRITE);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int copy_entries(Archive& archive, Ui& ui, uint64_t payload_total) {
+  if (payload_total > static_cast<uint64_t>(PROGRESS_THRESHOLD)) show_copying(ui);
+  for (int entry = FIRST_FILE_ENTRY; entry < archive.index.entry_count; ++entry) {
+    if (!copy_entry(archive, ui, entry)) return 0;
+  }
+  return 1;
+}
+
+int copy_phase(Archive& archive, Ui& ui, uint64_t payload_total) {
+  RowBuffer buffer;
+  clear_rows(buffer);
+  ExistingScreen screen;
+  int found = 0;
+  if (!scan_existing(archive, ui, buffer, found, screen)) {
+    free_rows(buffer);
+    confirm_incomplete(ui);
+    return 0;
+  }
+  while (found && !confirm_overwrite(ui, buffer)) {
+    if (confirm_incomplete(ui) == 1) {
+      free_rows(buffer);
+      return 0;
+    }
+  }
+  free_rows(buffer);
+  if (copy_entries(archive, ui, payload_total)) {
+    show_copy_complete(ui);
+    return 1;
+  }
+  confirm_incomplete(ui);
+  return 0;
+}
+
+}  // namespace bundlet
