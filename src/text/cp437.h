@@ -17,6 +17,10 @@ int unicode_to_cp437(char32_t code_point);
 // UTF-8 text of CP437 bytes.
 std::string cp437_to_utf8(const std::string& bytes);
 
+// Decodes the UTF-8 character at `position`: its code point and its length
+// in bytes. False for a malformed or overlong sequence or a surrogate.
+bool decode_utf8(const std::string& utf8, size_t position, char32_t& code_point, int& length);
+
 // Converts UTF-8 to CP437 bytes. On a character that CP437 lacks, or on
 // malformed UTF-8, returns false and sets `bad_offset` to its byte offset.
 bool utf8_to_cp437(const std::string& utf8, std::string& out, size_t& bad_offset);
