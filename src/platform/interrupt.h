@@ -5,6 +5,8 @@
 
 namespace bundlet {
 
+// Handlers for the four signals, without SA_RESTART. A signal that the
+// process was started with ignored stays ignored.
 void install_signal_handlers();
 
 // The recorded signal, or 0.
@@ -12,7 +14,8 @@ int pending_signal();
 
 // Runs `cleanup` (most recently registered first) before a signal ends the
 // process. The file layer removes an unfinished output file; the terminal
-// layer gives the terminal back.
+// layer gives the terminal back. A cleanup registered twice runs once; room
+// for 8.
 void at_signal_exit(void (*cleanup)());
 
 // Runs the cleanups and ends the process with status 128 + signal.

@@ -1,0 +1,54 @@
+// The file layer over POSIX. Created files are written under a temporary
+// name (".bundlet-" and six characters, longer than any name the archive can
+// carry) in the current directory and renamed over their own name when
+// closed, so a name holds either its old file or the complete new one.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/file_layer.h"
+
+namespace bundlet {
+
+class PosixFileLayer : public FileLayer {
+ public:
+  PosixFileLayer() = default;
+  PosixFileLayer(const PosixFileLayer&) = delete;
+  PosixFileLayer& operator=(const PosixFileLayer&) = delete;
+  // Closes read handles and removes the temporary files still open.
+  ~PosixFileLayer() override;
+
+  // Only mode 0 (read-only) is accepted. Never hands out 0, 1 or 2.
+  FileHandle open_file(const char* path, int mode) override;
+  // `name` must be a plain name in the current directory (no "/", not "."
+  // or ".."); `attribute` is not used. A pending termination signal removes
+  // the temporary file before the process ends.
+  FileHandle create_file(const char* name, int attribute) override;
+  int close_file(FileHandle handle) override;
+  void abandon_file(FileHandle handle) override;
+  int seek_file(FileHandle handle, int64_t offset, int origin) override;
+  int read_file(FileHandle handle, uint32_t count, void* buffer,
+                uint32_t* done = nullptr) override;
+  // Ends the run after any write call during which a termination signal
+  // arrived.
+  int write_file(FileHandle handle, uint32_t count, const void* buffer) override;
+  int file_exists(const char* name) override;
+  void file_attributes(const char* name, int set_flag, uint8_t* attribute) override;
+  // Bytes per cluster is never 0: a failed query reports 0 free clusters.
+  void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override;
+  // The DOS date and time are taken as local time. A date of 0, or an
+  // impossible date or time, leaves the time the file was written.
+  void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
+
+ private:
+  struct OpenFile {
+    int slot = -1;     // the temporary file's slot; -1 for a read handle
+    std::string name;  // where a created file goes when closed
+  };
+  int finish_created(int descriptor, const OpenFile& file);
+
+  std::map<int, OpenFile> open_;
+};
+
+}  // namespace bundlet
