@@ -1,1 +1,335 @@
-// placeholder: not yet written
+#include "platform/posix_file_layer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/interrupt.h"
+
+namespace bundlet {
+namespace {
+
+// Each test runs in a fresh directory of its own as the current directory.
+class PosixFileLayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bundlet-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_cwd_), 0);
+    std::string command = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  static void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  // Names in the current directory that look like our temporary files.
+  static std::vector<std::string> temp_files() {
+    std::vector<std::string> found;
+    DIR* dir = opendir(".");
+    while (dirent* entry = readdir(dir))
+      if (std::string(entry->d_name).rfind(".bundlet-", 0) == 0) found.push_back(entry->d_name);
+    closedir(dir);
+    return found;
+  }
+  // Creates, writes and closes `name`; the result of close_file.
+  int deliver(const char* name, const std::string& bytes) {
+    FileHandle handle = files_.create_file(name, 0);
+    EXPECT_NE(handle, 0);
+    EXPECT_EQ(files_.write_file(handle, uint32_t(bytes.size()), bytes.data()), 1);
+    return files_.close_file(handle);
+  }
+
+  PosixFileLayer files_;
+  std::string dir_;
+  char old_cwd_[4096];
+};
+
+TEST_F(PosixFileLayerTest, CreateWriteCloseDeliversTheFileWithNoTempLeft) {
+  mode_t old_mask = umask(022);
+  FileHandle handle = files_.create_file("README.TXT", 0);
+  ASSERT_GT(handle, 2);
+  EXPECT_EQ(files_.file_exists("README.TXT"), 0) << "visible only once complete";
+  std::string bytes(40000, 'x');
+  EXPECT_EQ(files_.write_file(handle, uint32_t(bytes.size()), bytes.data()), 1);
+  EXPECT_EQ(files_.write_file(handle, 3, "end"), 1);
+  EXPECT_EQ(files_.close_file(handle), 1);
+  umask(old_mask);
+
+  EXPECT_EQ(contents("README.TXT"), bytes + "end");
+  EXPECT_TRUE(temp_files().empty());
+  struct stat status{};
+  ASSERT_EQ(stat("README.TXT", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST_F(PosixFileLayerTest, AbandonLeavesTheOldFileAndNoTemp) {
+  put("OLD.TXT", "old");
+  FileHandle handle = files_.create_file("OLD.TXT", 0);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(files_.write_file(handle, 3, "new"), 1);
+  files_.abandon_file(handle);
+  EXPECT_EQ(contents("OLD.TXT"), "old");
+  EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(PosixFileLayerTest, ALinkIsReplacedAndItsTargetUntouched) {
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  put("elsewhere/target", "precious");
+  ASSERT_EQ(symlink("elsewhere/target", "LINK.TXT"), 0);
+  EXPECT_EQ(deliver("LINK.TXT", "delivered"), 1);
+  struct stat status{};
+  ASSERT_EQ(lstat("LINK.TXT", &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(contents("LINK.TXT"), "delivered");
+  EXPECT_EQ(contents("elsewhere/target"), "precious");
+}
+
+TEST_F(PosixFileLayerTest, CreateRefusesADirectoryAndNamesOutsideTheDirectory) {
+  ASSERT_EQ(mkdir("DOCS", 0755), 0);
+  for (const char* name : {"DOCS", "", ".", "..", "DOCS/A.TXT", "/tmp/X"})
+    EXPECT_EQ(files_.create_file(name, 0), 0) << name;
+  EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(PosixFileLayerTest, AReadOnlyFileIsReplacedByAWritableOne) {
+  put("RO.TXT", "old");
+  ASSERT_EQ(chmod("RO.TXT", 0444), 0);
+  EXPECT_EQ(deliver("RO.TXT", "new"), 1);
+  EXPECT_EQ(contents("RO.TXT"), "new");
+  struct stat status{};
+  ASSERT_EQ(stat("RO.TXT", &status), 0);
+  EXPECT_TRUE(status.st_mode & S_IWUSR);
+}
+
+TEST_F(PosixFileLayerTest, CloseFailsAndRemovesTheTempWhenTheNameBecameADirectory) {
+  FileHandle handle = files_.create_file("LATE", 0);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(files_.write_file(handle, 4, "data"), 1);
+  ASSERT_EQ(mkdir("LATE", 0755), 0);
+  EXPECT_EQ(files_.close_file(handle), 0);
+  EXPECT_TRUE(temp_files().empty());
+  struct stat status{};
+  ASSERT_EQ(lstat("LATE", &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+TEST_F(PosixFileLayerTest, FileExistsWithoutFollowingLinks) {
+  put(".hidden", "");
+  ASSERT_EQ(mkdir("DIR", 0755), 0);
+  ASSERT_EQ(symlink("nowhere", "DANGLING"), 0);
+  EXPECT_EQ(files_.file_exists(".hidden"), 1);
+  EXPECT_EQ(files_.file_exists("DIR"), 1);
+  EXPECT_EQ(files_.file_exists("DANGLING"), 1);
+  EXPECT_EQ(files_.file_exists("MISSING"), 0);
+}
+
+TEST_F(PosixFileLayerTest, AttributesAsSeenFromLinux) {
+  put("PLAIN.TXT", "");
+  put("RO.TXT", "");
+  ASSERT_EQ(chmod("RO.TXT", 0444), 0);
+  put(".hid", "");
+  ASSERT_EQ(mkdir("DIR", 0755), 0);
+  ASSERT_EQ(mkdir(".dir", 0755), 0);
+  ASSERT_EQ(symlink("PLAIN.TXT", "LINK"), 0);
+  ASSERT_EQ(symlink("nowhere", "DANGLING"), 0);
+  ASSERT_EQ(mkfifo("PIPE", 0644), 0);
+  struct Case {
+    const char* name;
+    uint8_t expected;
+  } cases[] = {
+      {"PLAIN.TXT", ATTR_ARCHIVE},
+      {"RO.TXT", ATTR_ARCHIVE | ATTR_READ_ONLY},
+      {".hid", ATTR_ARCHIVE | ATTR_HIDDEN},
+      {"DIR", ATTR_DIRECTORY},
+      {".dir", ATTR_DIRECTORY | ATTR_HIDDEN},
+      {"LINK", ATTR_SYSTEM},
+      {"DANGLING", ATTR_SYSTEM},
+      {"PIPE", ATTR_SYSTEM},
+      {"MISSING", 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t attribute = 0xFF;
+    files_.file_attributes(c.name, 0, &attribute);
+    EXPECT_EQ(attribute, c.expected) << c.name;
+  }
+}
+
+mode_t mode_of(const char* name) {
+  struct stat status{};
+  EXPECT_EQ(lstat(name, &status), 0) << name;
+  return status.st_mode & 0777;
+}
+
+TEST_F(PosixFileLayerTest, SettingAttributesTouchesOnlyTheWriteBitsOfRegularFiles) {
+  put("A.TXT", "");
+  ASSERT_EQ(chmod("A.TXT", 0664), 0);
+  uint8_t read_only = ATTR_READ_ONLY, normal = 0;
+  files_.file_attributes("A.TXT", 1, &read_only);
+  EXPECT_EQ(mode_of("A.TXT"), 0444u);
+  files_.file_attributes("A.TXT", 1, &normal);
+  EXPECT_EQ(mode_of("A.TXT"), 0644u);
+
+  put("TARGET", "");
+  ASSERT_EQ(chmod("TARGET", 0444), 0);
+  ASSERT_EQ(symlink("TARGET", "LINK"), 0);
+  files_.file_attributes("LINK", 1, &normal);
+  EXPECT_EQ(mode_of("TARGET"), 0444u) << "a link is never followed";
+
+  ASSERT_EQ(mkdir("DIR", 0555), 0);
+  files_.file_attributes("DIR", 1, &normal);
+  EXPECT_EQ(mode_of("DIR"), 0555u) << "only regular files are touched";
+}
+
+// The modification time of `name` after it was delivered with `date`/`time`.
+time_t delivered_time(PosixFileLayer& files, const char* name, uint16_t date, uint16_t time) {
+  FileHandle handle = files.create_file(name, 0);
+  EXPECT_EQ(files.write_file(handle, 2, "ab"), 1);
+  files.set_file_time(handle, date, time);
+  EXPECT_EQ(files.close_file(handle), 1);
+  struct stat status{};
+  EXPECT_EQ(stat(name, &status), 0);
+  return status.st_mtime;
+}
+
+TEST_F(PosixFileLayerTest, SetFileTimeUsesLocalTimeAndIgnoresImpossibleDates) {
+  // 15 June 2021, 14:30:20.
+  uint16_t date = uint16_t(((2021 - 1980) << 9) | (6 << 5) | 15);
+  uint16_t time = uint16_t((14 << 11) | (30 << 5) | 10);
+  tm local{};
+  local.tm_year = 121;
+  local.tm_mon = 5;
+  local.tm_mday = 15;
+  local.tm_hour = 14;
+  local.tm_min = 30;
+  local.tm_sec = 20;
+  local.tm_isdst = -1;
+  EXPECT_EQ(delivered_time(files_, "DATED", date, time), mktime(&local));
+
+  time_t before = std::time(nullptr) - 2;
+  uint16_t feb31 = uint16_t(((2020 - 1980) << 9) | (2 << 5) | 31);
+  uint16_t month13 = uint16_t(((2020 - 1980) << 9) | (13 << 5) | 1);
+  uint16_t hour24 = uint16_t(24 << 11);
+  EXPECT_GE(delivered_time(files_, "NODATE", 0, time), before);
+  EXPECT_GE(delivered_time(files_, "FEB31", feb31, time), before);
+  EXPECT_GE(delivered_time(files_, "MONTH13", month13, time), before);
+  EXPECT_GE(delivered_time(files_, "HOUR24", date, hour24), before);
+}
+
+TEST_F(PosixFileLayerTest, SeekFromTheEndAndReadPastIt) {
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += char('A' + i % 26);
+  put("BUNDLE", bytes);
+  FileHandle handle = files_.open_file("BUNDLE", 0);
+  ASSERT_GT(handle, 2);
+  char buffer[25];
+  uint32_t done = 99;
+  EXPECT_EQ(files_.seek_file(handle, -25, SEEK_FROM_END), 1);
+  EXPECT_EQ(files_.read_file(handle, 25, buffer, &done), 1);
+  EXPECT_EQ(done, 25u);
+  EXPECT_EQ(std::string(buffer, 25), bytes.substr(75));
+
+  EXPECT_EQ(files_.read_file(handle, 25, buffer, &done), 1) << "the end is not an error";
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(files_.seek_file(handle, 90, SEEK_FROM_START), 1);
+  EXPECT_EQ(files_.read_file(handle, 25, buffer, &done), 1);
+  EXPECT_EQ(done, 10u);
+  EXPECT_EQ(files_.seek_file(handle, -101, SEEK_FROM_END), 0);
+  EXPECT_EQ(files_.close_file(handle), 1);
+  EXPECT_EQ(files_.open_file("MISSING", 0), 0);
+}
+
+TEST_F(PosixFileLayerTest, DiskFreeReportsTheCurrentFileSystem) {
+  uint64_t free_clusters = 0;
+  uint32_t bytes_per_cluster = 0;
+  files_.disk_free(&free_clusters, &bytes_per_cluster);
+  EXPECT_GT(bytes_per_cluster, 0u);
+  EXPECT_GT(free_clusters, 0u);
+}
+
+// Runs `child` in a forked process in the test's directory; its exit status.
+template <typename Child>
+int run_in_child(Child child) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    child();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PosixFileLayerTest, ASignalDuringCopyingEndsTheRunWithoutATempFile) {
+  int status = run_in_child([] {
+    install_signal_handlers();
+    PosixFileLayer files;
+    FileHandle handle = files.create_file("COPYING", 0);
+    if (handle == 0 || files.write_file(handle, 5, "first") != 1) _exit(1);
+    raise(SIGTERM);
+    files.write_file(handle, 6, "second");
+    _exit(2);  // not reached: the write above ends the run
+  });
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_TRUE(temp_files().empty());
+  EXPECT_EQ(files_.file_exists("COPYING"), 0);
+}
+
+TEST_F(PosixFileLayerTest, AShortWriteIsAFailure) {
+  put("KEEP", "old");
+  // A file size limit makes the write stop part-way, as a full disk would.
+  int status = run_in_child([] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    PosixFileLayer files;
+    FileHandle handle = files.create_file("KEEP", 0);
+    std::string bytes(16384, 'x');
+    if (files.write_file(handle, uint32_t(bytes.size()), bytes.data()) != 0) _exit(1);
+    files.abandon_file(handle);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(contents("KEEP"), "old");
+  EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(PosixFileLayerTest, HandlesNeverTakeAStandardStream) {
+  put("FILE", "data");
+  int status = run_in_child([] {
+    close(0);
+    PosixFileLayer files;
+    FileHandle read = files.open_file("FILE", 0);
+    FileHandle created = files.create_file("NEW", 0);
+    char buffer[4];
+    if (read < 3 || created < 3 || files.read_file(read, 4, buffer) != 1) _exit(1);
+    if (files.open_file("FILE", 1) != 0) _exit(2);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(temp_files().empty()) << "the layer's end removes an unfinished file";
+}
+
+}  // namespace
+}  // namespace bundlet
