@@ -32,4 +32,43 @@ int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, Row
 // Pages through the licence body; 1 when accepted, 0 when declined.
 int run_pager(Ui& ui, const char* body, int size, RowBuffer& buffer);
 
+// The pages of one pager run: the licence body and where each page's text
+// begins in it (byte offsets).
+struct Pager {
+  Ui& ui;
+  RowBuffer& buffer;
+  const char* body;
+  int size;
+  int page_starts[MAX_PAGES] = {};
+};
+
+// The rows of a composed page into which its share of the licence goes.
+struct TextArea {
+  int top = 0;
+  int bottom = 0;
+};
+
+inline constexpr int PAGE_TEXT_LEFT = 6;
+inline constexpr int PAGE_TEXT_RIGHT = 73;
+
+// Page actions of show_page, page_keys and accept_keys.
+enum PageAction { PAGE_FORWARD = 0, PAGE_BACK = 1, PAGE_DECLINE = 2 };
+
+// Composes the frame, header, rules and instructions of a reading page or
+// (`final_page`) of the final page; `first` leaves the back instruction out.
+// The final page sets the field column. 1 when composed, 0 after an error box.
+int compose_pager(Ui& ui, RowBuffer& buffer, bool final_page, bool first, TextArea& area);
+
+// Cuts the body into pages and fills page_starts. Returns the last page's
+// index (0 to MAX_PAGES - 1), -1 when a page could not be composed.
+int paginate(Pager& pager);
+
+// Composes and shows page `page`, then waits for its keys; a PageAction.
+int show_page(Pager& pager, int page, int last);
+
+// Shows the composed page and waits on a reading page / on the final page
+// with the input field; a PageAction.
+int page_keys(Ui& ui, const RowBuffer& buffer);
+int accept_keys(Ui& ui, const RowBuffer& buffer);
+
 }  // namespace bundlet

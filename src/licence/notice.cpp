@@ -1,1 +1,91 @@
-// placeholder: not yet written
+#include <string>
+
+#include "licence/licence.h"
+#include "screen/key_loop.h"
+#include "text/messages.h"
+#include "text/text_helpers.h"
+
+namespace bundlet {
+
+namespace {
+
+constexpr int TITLE_PANEL = 1;
+constexpr int COPYRIGHT_PANEL = 2;
+constexpr int NOTICE_PANEL = 3;
+constexpr int NOTICE_PANELS = 6;
+
+// The opening screen: the program's name over the description, the
+// copyright below it, the redistribution notice, and the way on.
+const PanelSpec NOTICE_TABLE[NOTICE_PANELS] = {
+    {0, 0, 24, 79, FRAME_SINGLE, nullptr, 0, TEXT_PLACE, nullptr},
+    {2, 2, 6, 77, FRAME_DOUBLE, nullptr, 0, TEXT_PLACE, nullptr},   // title, description
+    {8, 5, 13, 76, FRAME_NONE, nullptr, 0, TEXT_PLACE, nullptr},    // copyright
+    {15, 5, 20, 74, FRAME_NONE, nullptr, 0, TEXT_FLOW, nullptr},    // notice
+    {22, 1, 22, 78, FRAME_RULE, nullptr, 0, TEXT_PLACE, nullptr},
+    {23, 1, 23, 78, FRAME_NONE, nullptr, 0, TEXT_CENTRED, "Press ENTER to continue"},
+};
+
+constexpr const char* NOTICE_TEMPLATE =
+    "You are authorized by Vantor to copy and distribute '' only.  The files created by '' "
+    "may be subject to preexisting license agreements which continue to apply.  You must also "
+    "reproduce and include the copyright notice on any copy, modification or portion merged "
+    "into another program.";
+
+// The title keeps at least one line character on each side of it between
+// the corners of the double frame (columns 2 to 77).
+constexpr size_t MAX_TITLE = 72;
+
+// " NAME ": the program name up to its first "." between two blanks, the
+// name cut so that the title fits its frame.
+std::string notice_title(const char* program_name) {
+  std::string name(program_name);
+  name = name.substr(0, name.find('.'));
+  if (name.size() > MAX_TITLE - 2) name.resize(MAX_TITLE - 2);
+  return " " + name + " ";
+}
+
+// The first of rows 8 to 13 whose columns 5 to 76 are all blank, or -1.
+int first_blank_copyright_row(const RowBuffer& buffer) {
+  for (int row = 8; row <= 13; ++row) {
+    const char* text = buffer.rows[row].get();
+    bool blank = true;
+    for (int column = 5; column <= 76 && blank; ++column) blank = text[column] == ' ';
+    if (blank) return row;
+  }
+  return -1;
+}
+
+const char* or_empty(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, RowBuffer& buffer) {
+  free_rows(buffer);
+  std::string title = notice_title(program_name);
+  Text notice = fill_template(NOTICE_TEMPLATE, program_name);
+  if (!notice) {
+    ui.error_box(MSG_MEMORY);
+    return 0;
+  }
+
+  PanelSpec table[NOTICE_PANELS];
+  for (int p = 0; p < NOTICE_PANELS; ++p) table[p] = NOTICE_TABLE[p];
+  table[TITLE_PANEL].title = title.c_str();
+  table[TITLE_PANEL].text = or_empty(texts.description.get());
+  table[COPYRIGHT_PANEL].text = or_empty(texts.copyright.get());
+  table[NOTICE_PANEL].text = notice.get();
+  if (!compose_panels(ui, table, NOTICE_PANELS, buffer)) return 0;
+
+  // A short copyright lets the notice move up to one blank row below it.
+  int blank_row = first_blank_copyright_row(buffer);
+  if (blank_row >= 0) {
+    table[NOTICE_PANEL].top = static_cast<uint8_t>(blank_row + 2);
+    if (!compose_panels(ui, table, NOTICE_PANELS, buffer)) return 0;
+  }
+
+  show_rows(ui, 0, 0, buffer, SCREEN_ROWS, ROLE_NORMAL);
+  free_rows(buffer);
+  return key_loop(ui, KEY_ENTER, false, false);
+}
+
+}  // namespace bundlet

@@ -1,1 +1,93 @@
-// placeholder: not yet written
+#include <cstring>
+
+#include "licence/licence.h"
+#include "text/messages.h"
+#include "text/text_helpers.h"
+
+namespace bundlet {
+
+namespace {
+
+// Loads a text entry as size + 1 bytes and ends it with a NUL at `size`: the
+// byte behind the entry (the index table guarantees one) is read and then
+// overwritten. A text with a NUL inside simply ends there.
+int load_text(Archive& archive, Ui& ui, int entry, Text& text) {
+  uint32_t size = archive.index.records[entry].size;
+  // One block holds at most MAX_ENTRY_READ bytes, the terminator included.
+  if (size >= MAX_ENTRY_READ) {
+    ui.error_box(MSG_MEMORY);
+    return 0;
+  }
+  Block block;
+  if (!load_entry(archive, entry, 0, size + 1, block)) return 0;
+  text = allocate_text(size + 1);
+  if (!text) {
+    ui.error_box(MSG_MEMORY);
+    return 0;
+  }
+  std::memcpy(text.get(), block.get(), size);
+  text[size] = '\0';
+  return 1;
+}
+
+bool header_filler(char c) { return c == '@' || c == '\r' || c == '\n'; }
+
+// Cuts the acceptance word out of a licence text that begins with "@" and
+// returns the number of header bytes. The word ends at the next "@" or after
+// MAX_ACCEPT_WORD bytes; the byte that ends it and every "@", CR and LF behind
+// it are dropped. A text that ends before the byte that would end the word
+// gives its rest as the word and an empty body; nothing past the NUL is read.
+int cut_header(char* text, std::string& word, const char** body) {
+  char* start = text + 1;
+  int length = 0;
+  while (length < MAX_ACCEPT_WORD && start[length] != '@' && start[length] != '\0') ++length;
+  word.assign(start, static_cast<size_t>(length));
+  char* p = start + length;
+  if (*p == '\0') {
+    *body = p;
+    return 1 + length;
+  }
+  *p++ = '\0';
+  while (header_filler(*p)) ++p;
+  *body = p;
+  return static_cast<int>(p - text);
+}
+
+// The field the word is typed into: as many blanks as the word has bytes.
+int make_input_field(Ui& ui) {
+  size_t length = ui.field.accept_word.size();
+  Text blanks = allocate_text(length + 1);
+  if (!blanks) {
+    ui.error_box(MSG_MEMORY);
+    return 0;
+  }
+  std::memset(blanks.get(), ' ', length);
+  blanks[length] = '\0';
+  ui.field.input_field = blanks.get();
+  return 1;
+}
+
+}  // namespace
+
+int load_texts(Archive& archive, Ui& ui, LicenceTexts& texts) {
+  if (!load_text(archive, ui, ENTRY_DESCRIPTION, texts.description)) return 0;
+  if (!load_text(archive, ui, ENTRY_LICENCE, texts.licence)) return 0;
+
+  char* licence = texts.licence.get();
+  ui.field.accept_word.clear();
+  ui.field.input_field.clear();
+  texts.body = licence;
+  if (licence[0] == '@') {
+    int header = cut_header(licence, ui.field.accept_word, &texts.body);
+    // The record then describes the body alone.
+    IndexRecord& record = archive.index.records[ENTRY_LICENCE];
+    record.size -= static_cast<uint32_t>(header);
+    record.offset += static_cast<uint32_t>(header);
+    if (!make_input_field(ui)) return 0;
+  }
+  texts.body_size = text_length(texts.body);
+
+  return load_text(archive, ui, ENTRY_COPYRIGHT, texts.copyright);
+}
+
+}  // namespace bundlet
