@@ -43,6 +43,16 @@ struct ArchiveIndex {
   int entry_count = 0;  // position of the trailer record
 };
 
+// Why read_index refused an index, for the publisher's tool to name; the
+// run itself shows only the index message.
+enum IndexFault {
+  INDEX_SOUND = 0,
+  INDEX_NO_TRAILER,       // no trailer record among the first 56 records
+  INDEX_TOO_FEW_ENTRIES,  // fewer than the image and the three texts
+  INDEX_ENTRY_OUTSIDE,    // an entry's bytes reach past the end of the file
+  INDEX_UNSAFE_NAME,      // a file name that would leave the current directory
+};
+
 // The open archive of the run: the program's own file and its index.
 struct Archive {
   FileLayer* files = nullptr;
@@ -50,7 +60,9 @@ struct Archive {
   FileHandle handle = 0;
   ArchiveIndex index;
   std::string program_name;  // base name of the path the program was started by
-  uint64_t file_size = 0;
+  uint64_t file_size = 0;            // measured once the table is read
+  IndexFault fault = INDEX_SOUND;    // set when read_index refuses the index
+  int fault_entry = -1;              // the entry the fault was found at
 };
 
 // The base name of `start_path` (after its last "/"); when that is empty,

@@ -1,1 +1,156 @@
-// placeholder: not yet written
+#include "archive/bundle_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "text/text_helpers.h"
+
+namespace bundlet {
+namespace {
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string check_accept_word(const BundleSpec& spec) {
+  if (!spec.accept_word) return "";
+  const std::string& word = *spec.accept_word;
+  if (word.size() > static_cast<size_t>(MAX_ACCEPT_WORD)) {
+    return "acceptance word is " + std::to_string(word.size()) + " bytes; at most " +
+           std::to_string(MAX_ACCEPT_WORD) + " fit";
+  }
+  if (word.find('@') != std::string::npos) return "acceptance word contains \"@\"";
+  for (char c : word) {
+    // Nothing but printable characters can be typed into the field.
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "acceptance word contains a control character";
+    }
+  }
+  if (!spec.licence.empty() && spec.licence[0] == '@') {
+    return "licence text begins with its own \"@\" header, and an acceptance word was given too";
+  }
+  return "";
+}
+
+std::string check_files(const std::vector<BundleFile>& files) {
+  if (files.size() > static_cast<size_t>(MAX_FILES)) {
+    return "too many files: " + std::to_string(files.size()) + "; at most " +
+           std::to_string(MAX_FILES) + " fit";
+  }
+  std::set<std::string> seen;
+  for (const BundleFile& file : files) {
+    std::string problem = check_file_name(file.name);
+    if (problem.empty()) problem = check_file_size(file.name, file.bytes.size());
+    if (!problem.empty()) return problem;
+    if (!seen.insert(file.name).second) return "file name " + quoted(file.name) + " is given twice";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string licence_entry(const BundleSpec& spec) {
+  if (!spec.accept_word) return spec.licence;
+  return "@" + *spec.accept_word + "@\r\n" + spec.licence;
+}
+
+std::string check_file_name(const std::string& name) {
+  if (name.empty()) return "a file name is empty";
+  if (name.find('\0') != std::string::npos) return "a file name contains a NUL byte";
+  std::string shown = quoted(name);
+  if (name.size() > static_cast<size_t>(MAX_NAME_LENGTH)) {
+    return "file name " + shown + " is longer than 12 bytes";
+  }
+  if (name == "." || name == "..") return "file name " + shown + " is not a file name";
+  if (name.find('/') != std::string::npos) return "file name " + shown + " contains \"/\"";
+  if (name.back() == ' ') return "file name " + shown + " ends with a blank";
+  if (compare_no_case(name.c_str(), "fit", 3) == 0) {
+    return "file name " + shown + " begins with \"fit\", which would end the index";
+  }
+  return "";
+}
+
+std::string check_file_size(const std::string& name, uint64_t size) {
+  if (size <= MAX_ENTRY_SIZE) return "";
+  return "file " + quoted(name) + " is 4 GiB or larger";
+}
+
+std::string check_bundle(const BundleSpec& spec) {
+  std::string problem = check_files(spec.files);
+  if (problem.empty()) problem = check_accept_word(spec);
+  if (!problem.empty()) return problem;
+  uint64_t licence_size = licence_entry(spec).size();
+  if (licence_size > LICENCE_SIZE_LIMIT) {
+    return "licence entry is " + std::to_string(licence_size) +
+           " bytes (acceptance-word header included); at most 7500 fit";
+  }
+  // Every offset, the table's included, is a 32-bit number.
+  uint64_t table_offset = spec.image.size() + spec.description.size() + licence_size +
+                          spec.copyright.size();
+  for (const BundleFile& file : spec.files) table_offset += file.bytes.size();
+  if (table_offset > MAX_ENTRY_SIZE) return "the bundle would be larger than 4 GiB";
+  return "";
+}
+
+IndexRecord make_record(const std::string& name, uint32_t size, uint32_t offset,
+                        uint16_t date, uint16_t time) {
+  IndexRecord record;
+  std::memset(record.name, ' ', MAX_NAME_LENGTH);
+  std::memcpy(record.name, name.data(), std::min(name.size(), size_t{MAX_NAME_LENGTH}));
+  record.name[MAX_NAME_LENGTH] = '\0';
+  record.size = size;
+  record.offset = offset;
+  record.date = date;
+  record.time = time;
+  return record;
+}
+
+IndexRecord trailer_record(uint32_t table_offset) {
+  return make_record(TRAILER_NAME, 0, table_offset);
+}
+
+void append_index(std::string& bytes, const std::vector<IndexRecord>& records) {
+  uint32_t table_offset = static_cast<uint32_t>(bytes.size());
+  uint8_t encoded[INDEX_RECORD_SIZE];
+  for (const IndexRecord& record : records) {
+    encode_record(record, encoded);
+    bytes.append(reinterpret_cast<const char*>(encoded), INDEX_RECORD_SIZE);
+  }
+  encode_record(trailer_record(table_offset), encoded);
+  bytes.append(reinterpret_cast<const char*>(encoded), INDEX_RECORD_SIZE);
+}
+
+BundleLayout lay_out_bundle(const BundleSpec& spec) {
+  BundleLayout layout;
+  std::string& bytes = layout.bytes;
+  auto add_entry = [&](const std::string& name, const std::string& data, uint16_t date,
+                       uint16_t time) {
+    layout.records.push_back(make_record(name, static_cast<uint32_t>(data.size()),
+                                         static_cast<uint32_t>(bytes.size()), date, time));
+    bytes += data;
+  };
+  add_entry(IMAGE_ENTRY_NAME, spec.image, 0, 0);
+  // The index behind the entries is the byte every text entry is read with.
+  add_entry(DESCRIPTION_ENTRY_NAME, spec.description, 0, 0);
+  add_entry(LICENCE_ENTRY_NAME, licence_entry(spec), 0, 0);
+  add_entry(COPYRIGHT_ENTRY_NAME, spec.copyright, 0, 0);
+  for (const BundleFile& file : spec.files) add_entry(file.name, file.bytes, file.date, file.time);
+  layout.table_offset = bytes.size();
+  append_index(bytes, layout.records);
+  return layout;
+}
+
+std::string build_bundle(const BundleSpec& spec) { return lay_out_bundle(spec).bytes; }
+
+uint64_t record_position(const BundleLayout& layout, int entry) {
+  return layout.table_offset + uint64_t{INDEX_RECORD_SIZE} * static_cast<uint64_t>(entry);
+}
+
+void rewrite_record(BundleLayout& layout, int entry, const IndexRecord& record) {
+  if (entry < static_cast<int>(layout.records.size())) layout.records[entry] = record;
+  uint8_t encoded[INDEX_RECORD_SIZE];
+  encode_record(record, encoded);
+  layout.bytes.replace(record_position(layout, entry), INDEX_RECORD_SIZE,
+                       reinterpret_cast<const char*>(encoded), INDEX_RECORD_SIZE);
+}
+
+}  // namespace bundlet

@@ -1,1 +1,127 @@
-// placeholder: not yet written
+// Loading the index from the end of the program's own file.
+#include "archive/archive.h"
+#include "text/messages.h"
+#include "text/text_helpers.h"
+
+namespace bundlet {
+namespace {
+
+// Reads the 25 bytes at the current position into `record`. A read that
+// meets the end of the file early succeeds and leaves the bytes behind those
+// delivered as they were.
+int read_record(Archive& archive, IndexRecord& record) {
+  uint8_t bytes[INDEX_RECORD_SIZE];
+  encode_record(record, bytes);
+  if (!archive.files->read_file(archive.handle, INDEX_RECORD_SIZE, bytes)) return 0;
+  record = decode_record(bytes);
+  return 1;
+}
+
+int report_read(Archive& archive) {
+  report_filled(*archive.report, MSG_READ, archive.program_name.c_str());
+  return 0;
+}
+
+int refuse(Archive& archive, IndexFault fault, int entry) {
+  archive.fault = fault;
+  archive.fault_entry = entry;
+  archive.report->error_box(MSG_INDEX);
+  return 0;
+}
+
+// 1 when the file has a byte at `position`, 0 when it ends before, -1 when
+// the read fails.
+int has_byte_at(Archive& archive, uint64_t position) {
+  uint8_t byte = 0;
+  uint32_t done = 0;
+  archive.files->seek_file(archive.handle, static_cast<int64_t>(position), SEEK_FROM_START);
+  if (!archive.files->read_file(archive.handle, 1, &byte, &done)) return -1;
+  return done == 1 ? 1 : 0;
+}
+
+// The file layer tells no file size, so it is found by reading single bytes:
+// first at `guess`, where the index table says the file ends, then by
+// doubling and halving. 0 when a read fails.
+int measure_file(Archive& archive, uint64_t guess) {
+  if (guess > 0) {
+    int last = has_byte_at(archive, guess - 1);
+    int behind = last == 1 ? has_byte_at(archive, guess) : 0;
+    if (last < 0 || behind < 0) return 0;
+    if (last == 1 && behind == 0) {
+      archive.file_size = guess;
+      return 1;
+    }
+  }
+  // The size lies in [low, high].
+  uint64_t low = 0;
+  uint64_t bound = 1;
+  for (int found; (found = has_byte_at(archive, bound - 1)) != 0; bound *= 2) {
+    if (found < 0) return 0;
+    low = bound;
+  }
+  uint64_t high = bound - 1;
+  while (low < high) {
+    uint64_t middle = low + (high - low + 1) / 2;
+    int found = has_byte_at(archive, middle - 1);
+    if (found < 0) return 0;
+    if (found) low = middle; else high = middle - 1;
+  }
+  archive.file_size = low;
+  return 1;
+}
+
+// Steps of the table read: the trailer from the last 25 bytes, then the
+// records from the position it gives until a name beginning with "fit".
+int load_table(Archive& archive) {
+  ArchiveIndex& index = archive.index;
+  archive.files->seek_file(archive.handle, -INDEX_RECORD_SIZE, SEEK_FROM_END);
+  if (!read_record(archive, index.records[0])) return report_read(archive);
+  archive.files->seek_file(archive.handle, index.records[0].offset, SEEK_FROM_START);
+  for (int i = 0; i < MAX_INDEX_RECORDS; ++i) {
+    if (!read_record(archive, index.records[i])) return report_read(archive);
+    if (compare_no_case(index.records[i].name, "fit", 3) == 0) {
+      index.entry_count = i;
+      return 1;
+    }
+  }
+  return refuse(archive, INDEX_NO_TRAILER, -1);
+}
+
+// Refuses what a damaged or hostile bundle would make of the run: missing
+// texts, entries cut off by a truncated download, and names that would
+// write outside the current directory.
+int check_index(Archive& archive) {
+  const ArchiveIndex& index = archive.index;
+  if (index.entry_count < FIRST_FILE_ENTRY) return refuse(archive, INDEX_TOO_FEW_ENTRIES, -1);
+  const IndexRecord& trailer = index.records[index.entry_count];
+  uint64_t table_end =
+      uint64_t{trailer.offset} + uint64_t{INDEX_RECORD_SIZE} * (index.entry_count + 1);
+  if (!measure_file(archive, table_end)) return report_read(archive);
+  for (int i = 0; i < index.entry_count; ++i) {
+    const IndexRecord& record = index.records[i];
+    if (uint64_t{record.offset} + record.size > archive.file_size) {
+      return refuse(archive, INDEX_ENTRY_OUTSIDE, i);
+    }
+  }
+  for (int i = FIRST_FILE_ENTRY; i < index.entry_count; ++i) {
+    if (!safe_file_name(index.records[i].name)) return refuse(archive, INDEX_UNSAFE_NAME, i);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int read_index(Archive& archive, const char* own_path, const char* start_path) {
+  archive.program_name = program_name_of(start_path, own_path);
+  archive.fault = INDEX_SOUND;
+  archive.fault_entry = -1;
+  archive.handle = archive.files->open_file(own_path, 0);
+  if (archive.handle == 0) {
+    report_filled(*archive.report, MSG_OPEN, archive.program_name.c_str());
+    return 0;
+  }
+  if (!load_table(archive)) return 0;
+  return check_index(archive);
+}
+
+}  // namespace bundlet
