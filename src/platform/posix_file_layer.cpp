@@ -15,6 +15,8 @@
 namespace bundlet {
 namespace {
 
+static_assert(sizeof(off_t) == 8, "files past 2 GiB need a 64-bit off_t");
+
 // The one place where errno becomes a result: the call's own result when it
 // succeeded, else minus the error number. A call interrupted by a signal
 // lets a pending termination signal end the run, then is made again, except
