@@ -1,0 +1,34 @@
+// Whole files for the publisher's tool: a bundle appears complete under its
+// name or not at all, and the facts of the files it carries are read here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bundlet {
+
+// Writes `bytes` as the whole new content of `path`: into a temporary file
+// beside it, flushed to disk, given mode 0755 (`executable`) or 0666 less
+// the umask, then renamed over `path` (a link of that name is replaced, not
+// followed). The termination signals wait until it is done. 1 on success;
+// 0 with `error` saying why, the temporary file removed and `path` untouched.
+int publish_file(const std::string& path, const std::string& bytes, bool executable,
+                 std::string& error);
+
+// What the tool records of a file it packs.
+struct FileFacts {
+  uint64_t size = 0;
+  uint16_t date = 0;  // modification time as DOS date and time in local time;
+  uint16_t time = 0;  // 0 and 0 when it lies outside 1980-2107
+};
+
+// The facts of the regular file `path` (links followed). 1, or 0 with `error`.
+int read_file_facts(const std::string& path, FileFacts& facts, std::string& error);
+
+// Reads the whole regular file `path`. 1, or 0 with `error`.
+int read_whole_file(const std::string& path, std::string& bytes, std::string& error);
+
+// The directory that holds the running executable; "" when it cannot be told.
+std::string own_directory();
+
+}  // namespace bundlet
