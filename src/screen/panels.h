@@ -35,6 +35,10 @@ struct RowBuffer {
   int width = 0;
 };
 
+// Writes one cell. A cell of an absent row, or outside the row's width, is
+// not written, so no layout can reach memory the buffer does not own.
+void set_cell(RowBuffer& buffer, int row, int column, char byte);
+
 // 1 when composed; 0 when a row could not be allocated (already reported).
 int compose_panels(Ui& ui, const PanelSpec* table, int count, RowBuffer& buffer);
 

@@ -7,6 +7,10 @@
 
 namespace bundlet {
 
+// The break sets of the layouts.
+inline constexpr const char* BLANK_SET = " ";
+inline constexpr const char* LINE_BREAK_SET = "\r\n";
+
 // Lays out `text` from byte `start` into rows top..bottom, columns
 // left..right. Returns the bytes consumed from `start`; `last_row` receives
 // the row on which the layout ended (at most bottom). The byte before

@@ -23,7 +23,7 @@ inline constexpr int FIELD_ROW = 23;
 
 class Ui : public ErrorReport {
  public:
-  explicit Ui(Terminal& terminal) : terminal(terminal) {}
+  explicit Ui(Terminal& screen_terminal) : terminal(screen_terminal) {}
 
   // The error box: the message with the closing sentence, two beeps, a wait
   // for ENTER, then a cleared screen.
