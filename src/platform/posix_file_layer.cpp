@@ -172,9 +172,7 @@ FileHandle PosixFileLayer::open_file(const char* path, int mode) {
 FileHandle PosixFileLayer::create_file(const char* name, int attribute) {
   int slot = free_slot();
   if (!plain_name(name) || is_directory(name) || slot < 0) return 0;
-  static bool cleanup_registered = false;
-  if (!cleanup_registered) at_signal_exit(remove_pending_files);
-  cleanup_registered = true;
+  at_signal_exit(remove_pending_files);  // registered once however often asked
   int directory = system_call([] { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (directory < 0) return 0;
   char temp[TEMP_NAME_SIZE];
