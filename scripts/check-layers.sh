@@ -15,6 +15,8 @@ while IFS= read -r line; do
   layer=${file%%/*}
   included=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$line")
   [ "$included" = "$line" ] && continue
+  # Tests may use the shared test doubles.
+  [[ "$file" == *_test.cpp && "$included" = testing ]] && continue
   if [ "$(rank "$included")" -gt "$(rank "$layer")" ] ||
      { [ "$layer" = licence ] && [ "$included" = copy ]; } ||
      { [ "$layer" = copy ] && [ "$included" = licence ]; }; then
