@@ -32,13 +32,11 @@ std::string check_accept_word(const BundleSpec& spec) {
 }
 
 std::string check_files(const std::vector<BundleFile>& files) {
-  if (files.size() > static_cast<size_t>(MAX_FILES)) {
-    return "too many files: " + std::to_string(files.size()) + "; at most " +
-           std::to_string(MAX_FILES) + " fit";
-  }
+  std::string problem = check_file_count(files.size());
+  if (!problem.empty()) return problem;
   std::set<std::string> seen;
   for (const BundleFile& file : files) {
-    std::string problem = check_file_name(file.name);
+    problem = check_file_name(file.name);
     if (problem.empty()) problem = check_file_size(file.name, file.bytes.size());
     if (!problem.empty()) return problem;
     if (!seen.insert(file.name).second) return "file name " + quoted(file.name) + " is given twice";
@@ -51,6 +49,12 @@ std::string check_files(const std::vector<BundleFile>& files) {
 std::string licence_entry(const BundleSpec& spec) {
   if (!spec.accept_word) return spec.licence;
   return "@" + *spec.accept_word + "@\r\n" + spec.licence;
+}
+
+std::string check_file_count(size_t files) {
+  if (files <= static_cast<size_t>(MAX_FILES)) return "";
+  return "too many files: " + std::to_string(files) + "; at most " + std::to_string(MAX_FILES) +
+         " fit";
 }
 
 std::string check_file_name(const std::string& name) {
@@ -78,6 +82,14 @@ std::string check_bundle(const BundleSpec& spec) {
   std::string problem = check_files(spec.files);
   if (problem.empty()) problem = check_accept_word(spec);
   if (!problem.empty()) return problem;
+  // Texts are read whole, with one byte more, as one block.
+  for (const auto& [what, text] : {std::pair{"description", &spec.description},
+                                   std::pair{"copyright", &spec.copyright}}) {
+    if (text->size() >= MAX_ENTRY_READ) {
+      return std::string(what) + " text is " + std::to_string(text->size()) + " bytes; at most " +
+             std::to_string(MAX_ENTRY_READ - 1) + " fit";
+    }
+  }
   uint64_t licence_size = licence_entry(spec).size();
   if (licence_size > LICENCE_SIZE_LIMIT) {
     return "licence entry is " + std::to_string(licence_size) +

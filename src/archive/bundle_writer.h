@@ -49,6 +49,9 @@ std::string licence_entry(const BundleSpec& spec);
 // Why `spec` cannot be carried by the format, as one line; empty when it can.
 std::string check_bundle(const BundleSpec& spec);
 
+// Why `files` files are too many, as one line; empty when they fit.
+std::string check_file_count(size_t files);
+
 // Why a file name cannot be carried, as one line; empty when it can.
 std::string check_file_name(const std::string& name);
 

@@ -1,0 +1,170 @@
+// bundlet list and bundlet verify: the bundle read through the same index
+// reader and entry loader as the run uses.
+#include <algorithm>
+#include <cstdio>
+
+#include "archive/archive.h"
+#include "platform/posix_file_layer.h"
+#include "platform/publish.h"
+#include "text/cp437.h"
+#include "tool/tool_internal.h"
+
+namespace bundlet {
+namespace {
+
+// Keeps the message the run would have shown in its error box.
+class KeptReport : public ErrorReport {
+ public:
+  void error_box(const char* text) override { message = text; }
+  std::string message;
+};
+
+struct OpenBundle {
+  PosixFileLayer files;
+  KeptReport report;
+  Archive archive;
+};
+
+std::string trimmed_name(const IndexRecord& record) {
+  std::string name(record.name);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+std::string entry_words(const Archive& archive, int entry) {
+  return "entry " + std::to_string(entry) + " (\"" +
+         trimmed_name(archive.index.records[entry]) + "\")";
+}
+
+// Why read_index refused the bundle, in the publisher's words.
+std::string refusal(const Archive& archive, const std::string& message) {
+  switch (archive.fault) {
+    case INDEX_NO_TRAILER:
+      return "no trailer record (a name beginning with \"fit\") within 56 records of the index "
+             "table: not a bundle, or a damaged one";
+    case INDEX_TOO_FEW_ENTRIES:
+      return "the index has " + std::to_string(archive.index.entry_count) +
+             " entries; a bundle needs at least four (image, description, licence, copyright)";
+    case INDEX_ENTRY_OUTSIDE: {
+      const IndexRecord& record = archive.index.records[archive.fault_entry];
+      return entry_words(archive, archive.fault_entry) + " lies outside the file: offset " +
+             std::to_string(record.offset) + " + size " + std::to_string(record.size) +
+             " passes the file size " + std::to_string(archive.file_size) +
+             " (a truncated copy?)";
+    }
+    case INDEX_UNSAFE_NAME:
+      return entry_words(archive, archive.fault_entry) +
+             " has an unsafe file name: it would be written outside the current directory";
+    default:
+      return message;
+  }
+}
+
+int open_bundle(OpenBundle& bundle, const std::string& path, std::ostream& err) {
+  FileFacts facts;
+  std::string problem;
+  // The system's own words for a missing or unreadable file.
+  if (!read_file_facts(path, facts, problem)) {
+    err << "bundlet: " << problem << "\n";
+    return 0;
+  }
+  bundle.archive.files = &bundle.files;
+  bundle.archive.report = &bundle.report;
+  if (read_index(bundle.archive, path.c_str(), path.c_str())) return 1;
+  err << "bundlet: " << path << ": " << refusal(bundle.archive, bundle.report.message) << "\n";
+  return 0;
+}
+
+std::string date_and_time(uint16_t date, uint16_t time) {
+  if (date == 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", (date >> 9) + 1980,
+                (date >> 5) & 0x0F, date & 0x1F, time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+  return text;
+}
+
+const char* role_of(int entry) {
+  switch (entry) {
+    case ENTRY_IMAGE: return "image";
+    case ENTRY_DESCRIPTION: return "description";
+    case ENTRY_LICENCE: return "licence";
+    case ENTRY_COPYRIGHT: return "copyright";
+    default: return "file";
+  }
+}
+
+// The acceptance word of the licence header, as the run cuts it out: the
+// bytes after a first "@" up to the next "@", at most 45. 0 after a failed read.
+int read_accept_word(Archive& archive, bool& has_word, std::string& word) {
+  uint32_t count = std::min<uint32_t>(archive.index.records[ENTRY_LICENCE].size, 47);
+  Block head;
+  if (!load_entry(archive, ENTRY_LICENCE, 0, count, head)) return 0;
+  has_word = count > 0 && head[0] == '@';
+  word.clear();
+  for (uint32_t i = 1; has_word && i < count && head[i] != '@' && word.size() < 45; ++i) {
+    word += static_cast<char>(head[i]);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int list_command(const std::string& path, std::ostream& out, std::ostream& err) {
+  OpenBundle bundle;
+  if (!open_bundle(bundle, path, err)) return EXIT_REFUSED;
+  Archive& archive = bundle.archive;
+  bool has_word = false;
+  std::string word;
+  if (!read_accept_word(archive, has_word, word)) {
+    err << "bundlet: " << path << ": " << bundle.report.message << "\n";
+    return EXIT_REFUSED;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %10s  %-19s  %s\n", "entry", "name", "size",
+                "offset", "modified", "role");
+  out << line;
+  for (int i = 0; i < archive.index.entry_count; ++i) {
+    const IndexRecord& record = archive.index.records[i];
+    std::snprintf(line, sizeof line, "%5d  %-12s  %10u  %10u  %-19s  %s\n", i,
+                  trimmed_name(record).c_str(), record.size, record.offset,
+                  date_and_time(record.date, record.time).c_str(), role_of(i));
+    out << line;
+  }
+  if (has_word) {
+    out << "acceptance word: \"" << cp437_to_utf8(word) << "\"\n";
+  } else {
+    out << "acceptance word: none (the licence has no \"@\" header)\n";
+  }
+  return EXIT_DONE;
+}
+
+int verify_command(const std::string& path, std::ostream& out, std::ostream& err) {
+  OpenBundle bundle;
+  if (!open_bundle(bundle, path, err)) return EXIT_REFUSED;
+  const Archive& archive = bundle.archive;
+  const IndexRecord* records = archive.index.records;
+  std::string problem;
+  if (records[ENTRY_LICENCE].size > LICENCE_SIZE_LIMIT) {
+    problem = "the licence entry is " + std::to_string(records[ENTRY_LICENCE].size) +
+              " bytes; at most 7500 are accepted";
+  }
+  for (int entry = ENTRY_DESCRIPTION; problem.empty() && entry <= ENTRY_COPYRIGHT; ++entry) {
+    // A text is read with the byte behind it, in one block.
+    uint64_t end = uint64_t{records[entry].offset} + records[entry].size + 1;
+    if (records[entry].size >= MAX_ENTRY_READ) {
+      problem = entry_words(archive, entry) + " is " + std::to_string(records[entry].size) +
+                " bytes; a text may have at most 65534";
+    } else if (end > archive.file_size) {
+      problem = entry_words(archive, entry) + " ends at the end of the file; the byte read "
+                "behind a text is missing";
+    }
+  }
+  if (!problem.empty()) {
+    err << "bundlet: " << path << ": " << problem << "\n";
+    return EXIT_REFUSED;
+  }
+  out << "ok\n";
+  return EXIT_DONE;
+}
+
+}  // namespace bundlet

@@ -1,0 +1,33 @@
+// The commands of the tool, shared between its files.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace bundlet {
+
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_REFUSED = 1;
+inline constexpr int EXIT_USAGE = 2;
+
+// A command line after the command word: options with their values, and
+// the other arguments in order.
+struct CommandLine {
+  std::map<std::string, std::string> options;
+  std::vector<std::string> arguments;
+};
+
+// Reports a usage error with the usage lines; returns EXIT_USAGE.
+int usage_error(std::ostream& err, const std::string& problem);
+
+int pack_command(const CommandLine& line, std::ostream& out, std::ostream& err);
+int list_command(const std::string& bundle, std::ostream& out, std::ostream& err);
+int verify_command(const std::string& bundle, std::ostream& out, std::ostream& err);
+
+// Rows that `text` takes when placed in a box `width` columns wide: a new
+// row at each line end and when a row is full, as the notice places it.
+int placed_rows(const std::string& text, int width);
+
+}  // namespace bundlet
