@@ -23,13 +23,14 @@ std::string code_point_name(char32_t code_point) {
 }
 
 // UTF-8 to code page 437; `what` names the source in the message.
+// `skipped` bytes before `utf8` count in the offset told.
 bool to_cp437(const std::string& what, const std::string& utf8, std::string& text,
-              std::string& problem) {
+              std::string& problem, size_t skipped = 0) {
   size_t bad = 0;
   if (utf8_to_cp437(utf8, text, bad)) return true;
   char32_t code_point = 0;
   int length = 0;
-  problem = what + ": byte offset " + std::to_string(bad) + ": ";
+  problem = what + ": byte offset " + std::to_string(bad + skipped) + ": ";
   if (decode_utf8(utf8, bad, code_point, length)) {
     problem += "character " + code_point_name(code_point) + " is not in code page 437";
   } else {
@@ -42,8 +43,9 @@ bool read_text(const std::string& path, std::string& text, std::string& problem)
   std::string utf8;
   if (!read_whole_file(path, utf8, problem)) return false;
   // Editors may put a byte order mark first; it is no character of the text.
-  if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
-  return to_cp437(path, utf8, text, problem);
+  size_t skipped = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  utf8.erase(0, skipped);
+  return to_cp437(path, utf8, text, problem, skipped);
 }
 
 std::string base_name(const std::string& path) {
