@@ -3,13 +3,13 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "archive/bundle_writer.h"  // MAX_ACCEPT_WORD, the header's limit
 #include "screen/panels.h"
 #include "screen/ui.h"
 #include "text/heap.h"
 
 namespace bundlet {
 
-inline constexpr int MAX_ACCEPT_WORD = 45;
 inline constexpr int MAX_PAGES = 50;
 
 // The three texts of the archive, each NUL-terminated, and the licence body
