@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Packs examples/ with the built bundlet and checks the bundle with the
+independent reader: the same listing as `bundlet list`, every entry byte for
+byte as its source, and the files' modification times.
+
+    check_examples.py BUNDLET EXAMPLES_DIR WORK_DIR
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from read_bundle import Bundle  # noqa: E402
+
+failures = []
+checks = 0
+
+
+def check(condition, what):
+    global checks
+    checks += 1
+    if not condition:
+        failures.append(what)
+        print("FAILED: " + what)
+
+
+def run(*words):
+    return subprocess.run(list(words), capture_output=True, text=True)
+
+
+def dos_time(path):
+    local = time.localtime(os.stat(path).st_mtime)
+    if not 1980 <= local.tm_year <= 2107:
+        return 0, 0
+    date = (local.tm_year - 1980) << 9 | local.tm_mon << 5 | local.tm_mday
+    return date, local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec // 2
+
+
+def text_entry(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        text = f.read()
+    return text.encode("cp437")
+
+
+def main(bundlet, examples, work):
+    os.makedirs(work, exist_ok=True)
+    bundle_path = os.path.join(work, "DEMOKIT")
+    files_dir = os.path.join(examples, "files")
+    files = [os.path.join(files_dir, name) for name in sorted(os.listdir(files_dir))]
+    texts = [os.path.join(examples, name)
+             for name in ("description.txt", "licence.txt", "copyright.txt")]
+    packed = run(bundlet, "pack", "-o", bundle_path, "--description", texts[0],
+                 "--licence", texts[1], "--copyright", texts[2], *files)
+    check(packed.returncode == 0, "pack succeeds: " + packed.stderr.strip())
+    if packed.returncode != 0:
+        return
+    with open(bundle_path, "rb") as f:
+        bundle = Bundle(f.read())
+
+    listed = run(bundlet, "list", bundle_path)
+    check(listed.returncode == 0, "list succeeds")
+    check(listed.stdout == bundle.listing(),
+          "bundlet list matches the reader:\n" + listed.stdout + "---\n" + bundle.listing())
+    verified = run(bundlet, "verify", bundle_path)
+    check(verified.stdout == "ok\n", "verify says ok: " + verified.stderr.strip())
+
+    check(len(bundle.entries) == 4 + len(files), "one entry per text and file")
+    with open(os.path.join(os.path.dirname(bundlet), "bundlet-sfx"), "rb") as f:
+        check(bundle.entry_bytes(0) == f.read(), "entry 0 is the stub beside the tool")
+    check(bundle.entries[0].offset == 0, "the image starts the file")
+    for position, path in enumerate(texts, start=1):
+        check(bundle.entry_bytes(position) == text_entry(path),
+              "text entry %d is %s in code page 437" % (position, path))
+    for position, path in enumerate(files, start=4):
+        entry = bundle.entries[position]
+        with open(path, "rb") as f:
+            check(bundle.entry_bytes(position) == f.read(), "%s byte for byte" % path)
+        check(entry.name == os.path.basename(path).encode(), "%s stored by its base name" % path)
+        check((entry.date, entry.time) == dos_time(path), "%s keeps its date and time" % path)
+    check(bundle.accept_word() == b"AGREE", "the licence carries its word")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    main(*sys.argv[1:])
+    print("%d passed, %d failed" % (checks - len(failures), len(failures)))
+    sys.exit(1 if failures else 0)

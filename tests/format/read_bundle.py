@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""An independent reader of Bundlet bundles, written from archive/FORMAT.md.
+
+Prints what `bundlet list` prints, from the bytes alone:
+    read_bundle.py BUNDLE
+"""
+import struct
+import sys
+
+RECORD = struct.Struct("<13sIIHH")  # name, size, offset, date, time
+RECORD_SIZE = RECORD.size  # 25
+MAX_RECORDS = 56
+ROLES = ["image", "description", "licence", "copyright"]
+
+
+class Entry:
+    def __init__(self, position, raw):
+        name, self.size, self.offset, self.date, self.time = RECORD.unpack(raw)
+        self.position = position
+        self.name = name[:12].split(b"\0")[0].rstrip(b" ")
+        self.role = ROLES[position] if position < len(ROLES) else "file"
+
+    def modified(self):
+        if self.date == 0:
+            return "-"
+        d, t = self.date, self.time
+        return "%04d-%02d-%02d %02d:%02d:%02d" % (
+            (d >> 9) + 1980, (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63, (t & 31) * 2)
+
+
+class Bundle:
+    def __init__(self, data):
+        self.data = data
+        if len(data) < RECORD_SIZE:
+            raise ValueError("shorter than one index record")
+        trailer = Entry(0, data[-RECORD_SIZE:])
+        position = trailer.offset
+        self.entries = []
+        for i in range(MAX_RECORDS):
+            raw = data[position + i * RECORD_SIZE:position + (i + 1) * RECORD_SIZE]
+            if len(raw) != RECORD_SIZE:
+                raise ValueError("index table runs past the end of the file")
+            if raw[:3].upper() == b"FIT":
+                break
+            self.entries.append(Entry(i, raw))
+        else:
+            raise ValueError("no trailer within 56 records")
+
+    def entry_bytes(self, position):
+        entry = self.entries[position]
+        return self.data[entry.offset:entry.offset + entry.size]
+
+    def accept_word(self):
+        """The word of the licence header, or None when there is no header."""
+        licence = self.entry_bytes(2)
+        if not licence.startswith(b"@"):
+            return None
+        return licence[1:].split(b"@")[0][:45]
+
+    def listing(self):
+        lines = ["%5s  %-12s  %10s  %10s  %-19s  %s" % (
+            "entry", "name", "size", "offset", "modified", "role")]
+        for e in self.entries:
+            lines.append("%5d  %-12s  %10d  %10d  %-19s  %s" % (
+                e.position, e.name.decode("latin-1"), e.size, e.offset, e.modified(), e.role))
+        word = self.accept_word()
+        if word is None:
+            lines.append('acceptance word: none (the licence has no "@" header)')
+        else:
+            lines.append('acceptance word: "%s"' % word.decode("cp437"))
+        return "\n".join(lines) + "\n"
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: read_bundle.py BUNDLE", file=sys.stderr)
+        return 2
+    with open(argv[1], "rb") as f:
+        bundle = Bundle(f.read())
+    sys.stdout.write(bundle.listing())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
