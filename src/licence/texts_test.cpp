@@ -1,1 +1,138 @@
-// placeholder: not yet written
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive/bundle_writer.h"
+#include "licence/licence.h"
+#include "testing/fault_file_layer.h"
+#include "testing/headless_terminal.h"
+#include "testing/memory_file_layer.h"
+
+namespace bundlet {
+namespace {
+
+// A bundle in memory whose licence entry is stored exactly as given.
+struct TextsRun {
+  MemoryFileLayer memory;
+  FaultFileLayer files{memory};
+  HeadlessTerminal terminal;
+  Ui ui{terminal};
+  Archive archive;
+  LicenceTexts texts;
+  BundleLayout layout;
+
+  TextsRun(const std::string& description, const std::string& licence,
+           const std::string& copyright) {
+    BundleSpec spec;
+    spec.image = "IMAGE";
+    spec.description = description;
+    spec.licence = licence;
+    spec.copyright = copyright;
+    layout = lay_out_bundle(spec);
+    memory.add_file("setup.run", layout.bytes);
+    archive.files = &files;
+    archive.report = &ui;
+    EXPECT_EQ(read_index(archive, "setup.run", "setup.run"), 1);
+  }
+  int load() { return load_texts(archive, ui, texts); }
+  std::string seen() const {
+    std::string text;
+    for (int r = 0; r < SCREEN_ROWS; ++r) text += terminal.pages_at_read.at(0).row_text(r);
+    return text;
+  }
+};
+
+TEST(LoadTextsTest, AcceptanceWordHeaders) {
+  const std::string w45(45, 'w');
+  struct Case {
+    const char* name;
+    std::string licence;
+    std::string word;
+    std::string body;
+    int header;  // bytes cut from the licence entry
+  };
+  const Case cases[] = {
+      {"no header", "Plain text", "", "Plain text", 0},
+      {"@ later is text", "x@word@", "", "x@word@", 0},
+      {"empty word", "@@\r\nBody", "", "Body", 4},
+      {"45-byte word", "@" + w45 + "@\r\nBody", w45, "Body", 49},
+      // The 46th byte ends the word and is dropped with the "@" behind it.
+      {"46 bytes before @", "@" + w45 + "x@\r\nBody", w45, "Body", 50},
+      {"47 bytes before @", "@" + w45 + "xy@\r\nBody", w45, "y@\r\nBody", 47},
+      {"runs of @, CR and LF", "@WORD@\r\n\r\n@@\n\nBody", "WORD", "Body", 14},
+      {"later @ is text", "@word@Body with @ inside", "word", "Body with @ inside", 6},
+      {"nothing after header", "@WORD@", "WORD", "", 6},
+      {"only line ends after", "@WORD@\r\n", "WORD", "", 8},
+      // The text ends before the byte that would end the word.
+      {"no closing @", "@abc", "abc", "", 4},
+      {"lone @", "@", "", "", 1},
+      {"45 bytes, no closing @", "@" + w45, w45, "", 46},
+      {"empty entry", "", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    TextsRun run("Description", c.licence, "Copyright");
+    IndexRecord before = run.archive.index.records[ENTRY_LICENCE];
+    ASSERT_EQ(run.load(), 1) << c.name;
+    EXPECT_EQ(run.ui.field.accept_word, c.word) << c.name;
+    EXPECT_EQ(run.ui.field.input_field, std::string(c.word.size(), ' ')) << c.name;
+    EXPECT_EQ(std::string(run.texts.body), c.body) << c.name;
+    EXPECT_EQ(run.texts.body_size, static_cast<int>(c.body.size())) << c.name;
+    const IndexRecord& after = run.archive.index.records[ENTRY_LICENCE];
+    EXPECT_EQ(after.size, before.size - c.header) << c.name;
+    EXPECT_EQ(after.offset, before.offset + c.header) << c.name;
+    EXPECT_STREQ(run.texts.description.get(), "Description");
+    EXPECT_STREQ(run.texts.copyright.get(), "Copyright");
+  }
+}
+
+TEST(LoadTextsTest, TextsEndAtTheirSizeOrAtAnEmbeddedNul) {
+  using namespace std::string_literals;
+  TextsRun run("abc\0def"s, "@W@\r\nBody\0hidden"s, ""s);
+  ASSERT_EQ(run.load(), 1);
+  EXPECT_STREQ(run.texts.description.get(), "abc");
+  EXPECT_STREQ(run.texts.body, "Body");
+  EXPECT_EQ(run.texts.body_size, 4);
+  // The byte behind an entry is read and then replaced by the terminator.
+  EXPECT_STREQ(run.texts.copyright.get(), "");
+
+  TextsRun header("", "@ab\0cd@rest"s, "");
+  ASSERT_EQ(header.load(), 1);
+  EXPECT_EQ(header.ui.field.accept_word, "ab");
+  EXPECT_STREQ(header.texts.body, "");
+}
+
+TEST(LoadTextsTest, FailedReadEndsTheLoadBeforeLaterEntries) {
+  TextsRun run("Description", "@AGREE@\r\nBody", "Copyright");
+  // Past the licence's first byte, which the description's read takes too.
+  run.files.faults.read_error_at = run.layout.records[ENTRY_LICENCE].offset + 1;
+  run.terminal.enter();
+  EXPECT_EQ(run.load(), 0);
+  EXPECT_NE(run.seen().find("'setup.run'"), std::string::npos);
+  EXPECT_NE(run.texts.description, nullptr);
+  EXPECT_EQ(run.texts.copyright, nullptr);
+}
+
+TEST(LoadTextsTest, InputFieldWithoutMemoryIsReported) {
+  TextsRun run("Description", "@AGREE@\r\nBody", "Copyright");
+  run.terminal.enter();
+  // Description and licence: the loaded block and its text each.
+  fail_allocations_after(4);
+  int result = run.load();
+  fail_allocations_after(-1);
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(run.seen().find("allocate memory"), std::string::npos);
+  EXPECT_NE(run.texts.licence, nullptr);
+  EXPECT_EQ(run.ui.field.accept_word, "AGREE");
+  EXPECT_EQ(run.texts.copyright, nullptr);
+}
+
+TEST(LoadTextsTest, EntryTooLargeForOneBlockIsRefused) {
+  TextsRun run(std::string(MAX_ENTRY_READ, 'd'), "Licence", "Copyright");
+  run.terminal.enter();
+  EXPECT_EQ(run.load(), 0);
+  EXPECT_NE(run.seen().find("allocate"), std::string::npos);
+  EXPECT_EQ(run.texts.licence, nullptr);
+}
+
+}  // namespace
+}  // namespace bundlet
