@@ -137,6 +137,8 @@ TEST(BundleWriter, RefusesWhatTheFormatCannotCarry) {
       {"word @", [](BundleSpec& s) { s.accept_word = "A@B"; }, "acceptance word contains \"@\""},
       {"word control", [](BundleSpec& s) { s.accept_word = "A\rB"; },
        "acceptance word contains a control character"},
+      {"long description", [](BundleSpec& s) { s.description = std::string(65535, 'D'); },
+       "description text is 65535 bytes; at most 65534 fit"},
       {"two headers", [](BundleSpec& s) { s.licence = "@OTHER@\r\ntext"; },
        "licence text begins with its own \"@\" header, and an acceptance word was given too"},
   };

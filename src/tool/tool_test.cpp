@@ -269,6 +269,9 @@ TEST_F(Verify, NamesWhatIsWrongWithADamagedBundle) {
   BundleSpec big_licence = spec;
   big_licence.licence = std::string(7501, 'L');
 
+  BundleSpec long_copyright = spec;
+  long_copyright.copyright = std::string(65535, 'C');
+
   std::string three = "IMAGEdl";
   append_index(three, {make_record("IMAGE", 5, 0), make_record("D", 1, 5), make_record("L", 1, 6)});
 
@@ -286,6 +289,8 @@ TEST_F(Verify, NamesWhatIsWrongWithADamagedBundle) {
        "directory"},
       {"licence 7501", build_bundle(big_licence),
        "the licence entry is 7501 bytes; at most 7500 are accepted"},
+      {"copyright too long to load", build_bundle(long_copyright),
+       "entry 3 (\"COPYRITE.TXT\") is 65535 bytes; a text may have at most 65534"},
       {"three entries", three,
        "the index has 3 entries; a bundle needs at least four (image, description, licence, "
        "copyright)"},
