@@ -27,7 +27,6 @@ constexpr int ERROR_ROWS = 14;
 constexpr int ERROR_WIDTH = 50;
 constexpr int ERROR_ROW = 4;
 constexpr int ERROR_COLUMN = 14;
-constexpr int ERROR_TEXT_SIZE = 256;
 
 // The reduced box: the same frame, the text in rows 3 to 9 of the box from
 // column 3, 44 columns wide.
@@ -35,16 +34,6 @@ constexpr int REDUCED_TEXT_ROW = 3;
 constexpr int REDUCED_TEXT_ROWS = 7;
 constexpr int REDUCED_TEXT_COLUMN = 3;
 constexpr int REDUCED_TEXT_WIDTH = 44;
-
-// The message, when it has at most 255 characters, and behind it the
-// closing sentence when both fit the 256 bytes.
-void assemble_error_text(const char* message, char (&text)[ERROR_TEXT_SIZE]) {
-  text[0] = '\0';
-  if (message != nullptr && text_length(message) < ERROR_TEXT_SIZE) copy_text(text, message);
-  if (text_length(text) + text_length(CLOSING_SENTENCE) < ERROR_TEXT_SIZE) {
-    append_text(text, CLOSING_SENTENCE);
-  }
-}
 
 // One row of the reduced box, written straight to the screen: the three
 // `edges` bytes (left end, fill, right end) with `count` bytes of `text` over
@@ -73,6 +62,8 @@ int row_length(const char* text, int width) {
 // The error box for a failure met while an error box was being composed:
 // drawn without panels or memory from the heap, so it cannot fail again.
 void reduced_error_box(Ui& ui, const char* text) {
+  ui.terminal.beep();
+  ui.terminal.beep();
   const char* side = "\xB3 \xB3";
   const char* rule = "\xB3\xC4\xB3";
   reduced_row(ui, 0, "\xDA\xC4\xBF", "", 0, 0);
@@ -89,21 +80,29 @@ void reduced_error_box(Ui& ui, const char* text) {
   reduced_row(ui, 11, side, "Press ENTER to exit this program.", 33, 3);
   reduced_row(ui, 12, side, "", 0, 0);
   reduced_row(ui, 13, "\xC0\xC4\xD9", "", 0, 0);
-  ui.terminal.beep();
-  ui.terminal.beep();
   key_loop(ui, KEY_ENTER, false, false);
   ui.terminal.clear_screen(ROLE_PLAIN);
 }
 
 }  // namespace
 
+void assemble_error_text(const char* message, char (&text)[ERROR_TEXT_SIZE]) {
+  text[0] = '\0';
+  if (message != nullptr && text_length(message) < ERROR_TEXT_SIZE) copy_text(text, message);
+  if (text_length(text) + text_length(CLOSING_SENTENCE) < ERROR_TEXT_SIZE) {
+    append_text(text, CLOSING_SENTENCE);
+  }
+}
+
 void error_box(Ui& ui, const char* message) {
   char text[ERROR_TEXT_SIZE];
   assemble_error_text(message, text);
   if (ui.error_depth > 0) {
     // Asked for while an error box is being composed: memory has run out,
-    // and composing once more would only come back here.
-    reduced_error_box(ui, text);
+    // and composing once more would only come back here. The user is told
+    // once; the box being composed is not shown after it.
+    if (!ui.error_reduced) reduced_error_box(ui, text);
+    ui.error_reduced = true;
     return;
   }
   PanelSpec table[ERROR_PANELS];
@@ -112,10 +111,12 @@ void error_box(Ui& ui, const char* message) {
   RowBuffer buffer;
   clear_rows(buffer);
   ++ui.error_depth;
+  ui.error_reduced = false;
   int composed = compose_panels(ui, table, ERROR_PANELS, buffer);
   --ui.error_depth;
-  // Not composed: the reduced box has already told the user.
-  if (!composed) return;
+  bool told = ui.error_reduced;
+  ui.error_reduced = false;
+  if (!composed || told) return;
   ui.terminal.beep();
   ui.terminal.beep();
   show_rows(ui, ERROR_ROW, ERROR_COLUMN, buffer, ERROR_ROWS, ROLE_ERROR);

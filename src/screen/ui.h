@@ -37,6 +37,10 @@ class Ui : public ErrorReport {
   // Nesting of error boxes: a box asked for while one is being composed is
   // shown in a reduced form, never recursively.
   int error_depth = 0;
+  // Set once the reduced box has been shown during the composition of an
+  // error box: later reports of that composition are dropped, and the box
+  // itself is not shown after it.
+  bool error_reduced = false;
 };
 
 }  // namespace bundlet
