@@ -1,1 +1,103 @@
-// placeholder: not yet written
+#include "driver/main_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive/bundle_writer.h"
+#include "testing/headless_terminal.h"
+#include "testing/memory_file_layer.h"
+
+namespace bundlet {
+namespace {
+
+constexpr const char* OWN_PATH = "/proc/self/exe";
+
+class MainSequenceTest : public ::testing::Test {
+ protected:
+  MainSequenceTest() {
+    spec.image = std::string(2048, '\x90');
+    spec.description = "Demo kit";
+    spec.licence = "Short licence text.";
+    spec.copyright = "(c) 2026";
+    spec.accept_word = "AGREE";
+    spec.files = {{"README.TXT", "hello\n", 0x5A2F, 0x5000}, {"DATA.BIN", std::string(3000, 'd'), 0x5A30, 0x6000}};
+  }
+
+  // Runs the bundle as /home/user/INSTALL; a script that runs dry ends the
+  // run where it waits.
+  int run(const std::string& own_file) {
+    files.add_file(OWN_PATH, own_file);
+    return main_sequence(files, terminal, OWN_PATH, "/home/user/INSTALL");
+  }
+
+  // The page that stood when the n-th key was asked for.
+  std::string screen_at_read(size_t n) {
+    HeadlessTerminal shown;
+    shown.screen = terminal.pages_at_read.at(n);
+    return shown.screen_text();
+  }
+
+  BundleSpec spec;
+  MemoryFileLayer files;
+  HeadlessTerminal terminal;
+};
+
+TEST_F(MainSequenceTest, AProgramWithNothingAppendedShowsTheIndexErrorAndEndsWithOne) {
+  terminal.enter();
+  EXPECT_EQ(run(std::string(5000, 'x')), 1);
+  ASSERT_EQ(terminal.pages_at_read.size(), 1u);
+  std::string box = screen_at_read(0);
+  EXPECT_NE(box.find("The file index table"), std::string::npos) << box;
+  EXPECT_TRUE(terminal.restored);
+}
+
+TEST_F(MainSequenceTest, TheLicenceSizeLimitCountsTheHeaderAndLetsExactly7500Pass) {
+  // The header "@AGREE@\r\n" is 9 bytes.
+  spec.licence = std::string(7500 - 9, 'L');
+  ASSERT_EQ(licence_entry(spec).size(), 7500u);
+  terminal.enter().f3().enter();  // notice, decline the licence, "Copy Incomplete"
+  EXPECT_EQ(run(build_bundle(spec)), 1);
+  EXPECT_NE(screen_at_read(0).find("Demo kit"), std::string::npos);
+  EXPECT_NE(screen_at_read(1).find("License Agreement"), std::string::npos);
+}
+
+TEST_F(MainSequenceTest, ALicenceOf7501BytesShowsTheSizeErrorAloneAndEndsWithZero) {
+  spec.licence = std::string(7501 - 9, 'L');
+  terminal.enter();
+  EXPECT_EQ(run(build_bundle(spec)), 0);
+  ASSERT_EQ(terminal.pages_at_read.size(), 1u);
+  std::string box = screen_at_read(0);
+  EXPECT_NE(box.find("License Agreement exceeds"), std::string::npos) << box;
+  EXPECT_TRUE(terminal.restored);
+  EXPECT_TRUE(files.bytes_of("README.TXT").empty());
+}
+
+TEST_F(MainSequenceTest, AnAcceptedLicenceCopiesEveryFileWithItsDateAndEndsWithOne) {
+  terminal.enter().type("agree").enter().enter();  // notice, word, accept, "Copy Complete"
+  EXPECT_EQ(run(build_bundle(spec)), 1);
+  EXPECT_EQ(files.bytes_of("README.TXT"), "hello\n");
+  EXPECT_EQ(files.bytes_of("DATA.BIN"), std::string(3000, 'd'));
+  EXPECT_EQ(files.find("DATA.BIN")->date, 0x5A30);
+  EXPECT_EQ(files.find("DATA.BIN")->time, 0x6000);
+  EXPECT_EQ(terminal.keys_left(), 0u);
+  EXPECT_TRUE(terminal.restored);
+}
+
+TEST_F(MainSequenceTest, DecliningTheLicenceEndsWithOneAndLeavingTheOverwriteListWithZero) {
+  terminal.enter().f3().enter();  // notice, decline, "Copy Incomplete"
+  EXPECT_EQ(run(build_bundle(spec)), 1);
+  EXPECT_TRUE(files.bytes_of("README.TXT").empty());
+
+  MemoryFileLayer again;
+  HeadlessTerminal keys;
+  again.add_file("README.TXT", "old");
+  again.add_file(OWN_PATH, build_bundle(spec));
+  keys.enter().type("AGREE").enter().f3().enter();  // ... list of existing files, F3, ENTER
+  EXPECT_EQ(main_sequence(again, keys, OWN_PATH, "INSTALL"), 0);
+  EXPECT_EQ(again.bytes_of("README.TXT"), "old");
+  EXPECT_TRUE(again.bytes_of("DATA.BIN").empty());
+}
+
+}  // namespace
+}  // namespace bundlet
