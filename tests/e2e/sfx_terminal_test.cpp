@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "pty_harness.h"
 
 namespace bundlet::e2e {
@@ -221,6 +223,26 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"Vt100", "vt100", nullptr, -1, -1, false, true}),
     [](const testing::TestParamInfo<ColourCase>& param) { return param.param.name; });
 
+TEST_F(SfxTerminal, OutsideUtf8TheBoxIsDrawnWithTheLineDrawingSet) {
+  PtyOptions options;
+  options.locale = "C";
+  options.directory = dir_.path();
+  ASSERT_TRUE(session_.start(stub_, options)) << session_.error();
+  // The line-drawing set has single lines only.
+  std::vector<std::string> box;
+  for (std::string row : ERROR_BOX) {
+    for (auto [from, to] : {std::pair{"╔", "┌"}, {"╗", "┐"}, {"╚", "└"}, {"╝", "┘"},
+                            {"═", "─"}, {"║", "│"}}) {
+      for (size_t at = row.find(from); at != std::string::npos; at = row.find(from, at)) {
+        row.replace(at, std::string(from).size(), to);
+      }
+    }
+    box.push_back(row);
+  }
+  EXPECT_TRUE(session_.wait_for_block(4, 14, box)) << session_.screen_text();
+  expect_enter_ends_run();
+}
+
 TEST(SfxWithoutTerminal, SaysSoInOneLineAndTouchesNothing) {
   TempDir dir;
   std::string stub = copy_sfx(dir.path());
@@ -230,6 +252,29 @@ TEST(SfxWithoutTerminal, SaysSoInOneLineAndTouchesNothing) {
   EXPECT_EQ(run.errors,
             "bundlet-sfx: this installer needs an interactive terminal "
             "(standard input is not a terminal)\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"setup"});
+}
+
+TEST(SfxWithoutTerminal, OutputIntoAFileIsRefusedToo) {
+  TempDir dir;
+  std::string stub = copy_sfx(dir.path());
+  PtyOptions options;
+  options.columns = 160;
+  options.directory = dir.path();
+  options.arguments = {"-c", "exec ./setup > out.txt"};
+  PtySession session;
+  ASSERT_TRUE(session.start("/bin/sh", options)) << session.error();
+  ExitStatus status = session.wait_exit();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  EXPECT_TRUE(session.contains("bundlet-sfx: this installer needs an interactive terminal "
+                               "(standard output is not a terminal)"))
+      << session.screen_text();
+  EXPECT_EQ(read_file(dir.file("out.txt")), "");
+  EXPECT_TRUE(session.terminal_in_line_mode());
 }
 
 TEST(SfxWithoutTerminal, UnknownTerminalTypeIsRefusedBeforeAnythingIsSent) {
