@@ -1,1 +1,253 @@
-// placeholder: not yet written
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/bundle_writer.h"
+#include "copy/copy.h"
+#include "testing/fault_file_layer.h"
+#include "testing/headless_terminal.h"
+#include "testing/memory_file_layer.h"
+#include "text/messages.h"
+
+namespace bundlet {
+namespace {
+
+constexpr const char* OWN_PATH = "/opt/SETUP";
+
+// Bytes that differ from chunk to chunk, so a chunk out of place shows.
+std::string pattern(size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 7 + i / CHUNK_SIZE * 13 + seed) & 0xFF);
+  return bytes;
+}
+
+// A fault layer that keeps what the screen showed when the first file was
+// created, and can change its faults when a given file is created.
+class WatchedFiles : public FaultFileLayer {
+ public:
+  WatchedFiles(FileLayer& inner, const HeadlessTerminal& terminal)
+      : FaultFileLayer(inner), terminal_(terminal) {}
+  FileHandle create_file(const char* name, int attribute) override {
+    if (creates_seen++ == 0) screen_at_first_create = terminal_.screen_text();
+    if (arm && arm_at == name) arm(*this);
+    return FaultFileLayer::create_file(name, attribute);
+  }
+  int creates_seen = 0;
+  std::string screen_at_first_create;
+  std::string arm_at;
+  std::function<void(FaultFileLayer&)> arm;
+
+ private:
+  const HeadlessTerminal& terminal_;
+};
+
+// A bundle of `bundle_files` loaded as the program's own file.
+struct CopyRun {
+  MemoryFileLayer disk;
+  HeadlessTerminal terminal;
+  WatchedFiles files{disk, terminal};
+  Ui ui{terminal};
+  Archive archive;
+  BundleLayout layout;
+  uint64_t payload_total = 0;
+
+  explicit CopyRun(const std::vector<BundleFile>& bundle_files) {
+    BundleSpec spec;
+    spec.image = "image";
+    spec.description = "Demo";
+    spec.licence = "Licence";
+    spec.copyright = "(c)";
+    spec.files = bundle_files;
+    layout = lay_out_bundle(spec);
+    disk.add_file(OWN_PATH, layout.bytes);
+    archive.files = &files;
+    archive.report = &ui;
+    EXPECT_EQ(read_index(archive, OWN_PATH, OWN_PATH), 1);
+    for (const BundleFile& file : bundle_files) payload_total += file.bytes.size();
+    disk.log.clear();
+  }
+  int phase() { return copy_phase(archive, ui, payload_total); }
+  uint32_t offset_of(int file) const { return layout.records[FIRST_FILE_ENTRY + file].offset; }
+  // The reads of the program's own file, with the seeks before them.
+  std::vector<std::string> archive_reads() const {
+    std::vector<std::string> reads;
+    for (const std::string& line : disk.log) {
+      if (line.rfind(std::string("seek ") + OWN_PATH, 0) == 0 ||
+          line.rfind(std::string("read ") + OWN_PATH, 0) == 0) {
+        reads.push_back(line);
+      }
+    }
+    return reads;
+  }
+  // The page the user saw at the `wait`-th key read, one line per row.
+  std::string seen(size_t wait) const {
+    HeadlessTerminal page;
+    page.screen = terminal.pages_at_read.at(wait);
+    return page.screen_text();
+  }
+};
+
+// The text of the error box on a page, its rows joined and blanks squeezed.
+std::string squeeze(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+std::string error_text(const TextPage& page) {
+  HeadlessTerminal view;
+  view.screen = page;
+  std::string text;
+  for (int row = 7; row <= 13; ++row) text += view.cells_text(row, 31, 58) + " ";
+  return squeeze(text);
+}
+
+std::string seek_line(uint64_t offset) { return "seek " + std::string(OWN_PATH) + " " + std::to_string(offset) + " 0"; }
+std::string read_line(uint32_t count) { return "read " + std::string(OWN_PATH) + " " + std::to_string(count); }
+
+TEST(CopyEngineTest, WritesEachFileInChunksWithItsDateAndTime) {
+  struct Case {
+    uint32_t size;
+    std::vector<uint32_t> chunks;  // counts read, at deltas 0, 16384, ...
+  };
+  const Case cases[] = {{0, {}}, {1, {1}}, {16384, {16384}}, {16385, {16384, 1}},
+                        {40000, {16384, 16384, 7232}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string bytes = pattern(c.size, 5);
+    CopyRun run({{"FILE.DAT", bytes, 0x5A21, 0x6C35}});
+    run.terminal.enter();  // "Copy Complete"
+    EXPECT_EQ(run.phase(), 1);
+    std::vector<std::string> expected;
+    for (size_t k = 0; k < c.chunks.size(); ++k) {
+      expected.push_back(seek_line(run.offset_of(0) + k * CHUNK_SIZE));
+      expected.push_back(read_line(c.chunks[k]));
+    }
+    EXPECT_EQ(run.archive_reads(), expected);
+    const MemoryFileLayer::Node* file = run.disk.find("FILE.DAT");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->bytes, bytes);
+    EXPECT_EQ(file->date, 0x5A21);
+    EXPECT_EQ(file->time, 0x6C35);
+    EXPECT_NE(run.seen(0).find("Copy Complete"), std::string::npos);
+    EXPECT_EQ(run.terminal.keys_left(), 0u);
+  }
+}
+
+TEST(CopyEngineTest, ProgressDialogStandsOnlyAboveAThousandBytes) {
+  for (uint32_t total : {1000u, 1001u}) {
+    SCOPED_TRACE(total);
+    CopyRun run({{"A.DAT", pattern(600, 1)}, {"B.DAT", pattern(total - 600, 2)}});
+    run.terminal.enter();
+    EXPECT_EQ(run.phase(), 1);
+    bool shown = run.files.screen_at_first_create.find("Copying in Progress") != std::string::npos;
+    EXPECT_EQ(shown, total > 1000);
+  }
+}
+
+TEST(CopyEngineTest, ExistingFilesAreOverwrittenOnlyAfterEnter) {
+  std::vector<BundleFile> bundle = {{"NEW.TXT", "new"}, {"OLD.TXT", "fresh"}};
+  {
+    // F3, ESC in "Copy Incomplete": the list again; F3, ENTER: the end.
+    CopyRun run(bundle);
+    run.disk.add_file("OLD.TXT", "old");
+    run.terminal.f3().escape().f3().enter();
+    EXPECT_EQ(run.phase(), 0);
+    EXPECT_EQ(run.terminal.keys_left(), 0u);
+    EXPECT_NE(run.seen(0).find("OLD.TXT"), std::string::npos);
+    EXPECT_NE(run.seen(1).find("Copy Incomplete"), std::string::npos);
+    EXPECT_EQ(run.seen(2), run.seen(0));
+    EXPECT_NE(run.seen(3).find("Copy Incomplete"), std::string::npos);
+    EXPECT_EQ(run.disk.log_of("create"), std::vector<std::string>{});
+    EXPECT_EQ(run.disk.bytes_of("OLD.TXT"), "old");
+    EXPECT_EQ(run.disk.find("NEW.TXT"), nullptr);
+  }
+  {
+    CopyRun run(bundle);
+    run.disk.add_file("OLD.TXT", "old");
+    run.terminal.enter().enter();
+    EXPECT_EQ(run.phase(), 1);
+    EXPECT_EQ(run.disk.bytes_of("NEW.TXT"), "new");
+    EXPECT_EQ(run.disk.bytes_of("OLD.TXT"), "fresh");
+  }
+}
+
+TEST(CopyEngineTest, ConfirmedReadOnlyFileIsReplacedByAPlainOne) {
+  CopyRun run({{"RO.TXT", "fresh", 0x5A21, 0x6C35}});
+  run.disk.add_file("RO.TXT", "old", ATTR_ARCHIVE | ATTR_READ_ONLY);
+  run.terminal.enter().enter();
+  EXPECT_EQ(run.phase(), 1);
+  EXPECT_NE(run.seen(0).find("'RO.TXT' : This file has one or more file attributes set."),
+            std::string::npos);
+  const MemoryFileLayer::Node* file = run.disk.find("RO.TXT");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->bytes, "fresh");
+  EXPECT_EQ(file->attributes & (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM), 0);
+  EXPECT_EQ(file->date, 0x5A21);
+  EXPECT_EQ(run.disk.log_of("set_attributes"), std::vector<std::string>{"set_attributes RO.TXT 0"});
+}
+
+// A.TXT is copied, B.TXT (which exists) fails, C.TXT is never reached.
+TEST(CopyEngineTest, AFailureLeavesEarlierFilesCompleteAndTheFailedNameAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(FaultFileLayer&)> fault;
+    std::string message;
+    bool escape_at_end;
+  };
+  const std::string read_message = "The copy program was unable to read the file 'SETUP'.";
+  std::vector<BundleFile> bundle = {{"A.TXT", pattern(20000, 1), 0x5A21, 0x6C35},
+                                    {"B.TXT", pattern(20000, 2)},
+                                    {"C.TXT", "c"}};
+  CopyRun probe(bundle);
+  const uint32_t b_offset = probe.offset_of(1);
+  const Case cases[] = {
+      {"create", [](FaultFileLayer& f) { f.faults.fail_create = true; }, MSG_CREATE, false},
+      {"write", [](FaultFileLayer& f) { f.faults.write_error_on_call = f.counts.writes + 2; },
+       MSG_WRITE, true},
+      {"disk full",
+       [](FaultFileLayer& f) { f.faults.disk_full_after = int64_t(f.counts.bytes_written) + 100; },
+       MSG_WRITE, false},
+      {"put in place", [](FaultFileLayer& f) { f.faults.fail_close = true; }, MSG_WRITE, true},
+      {"read", [=](FaultFileLayer& f) { f.faults.read_error_at = b_offset + CHUNK_SIZE; },
+       read_message, false},
+      {"short read", [=](FaultFileLayer& f) { f.faults.short_read_at = b_offset + 100; },
+       read_message, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CopyRun run(bundle);
+    run.disk.add_file("B.TXT", "old B", ATTR_ARCHIVE, 0x1111, 0x2222);
+    run.files.arm_at = "B.TXT";
+    run.files.arm = c.fault;
+    run.terminal.enter().enter();  // the list, the error box
+    if (c.escape_at_end) {
+      run.terminal.escape();
+    } else {
+      run.terminal.enter();
+    }
+    EXPECT_EQ(run.phase(), 0);
+    EXPECT_EQ(run.terminal.keys_left(), 0u);
+    EXPECT_EQ(error_text(run.terminal.pages_at_read.at(1)), squeeze(c.message + CLOSING_SENTENCE));
+    EXPECT_NE(run.seen(2).find("Copy Incomplete"), std::string::npos);
+
+    EXPECT_EQ(run.disk.bytes_of("A.TXT"), bundle[0].bytes);
+    EXPECT_EQ(run.disk.find("A.TXT")->date, 0x5A21);
+    const MemoryFileLayer::Node* old = run.disk.find("B.TXT");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->bytes, "old B");
+    EXPECT_EQ(old->date, 0x1111);
+    // Nothing half-written stays behind: only the archive is open.
+    EXPECT_EQ(run.disk.names(), (std::vector<std::string>{"/opt/SETUP", "A.TXT", "B.TXT"}));
+    EXPECT_EQ(run.disk.open_handles(), 1);
+    EXPECT_EQ(run.disk.log_of("create C.TXT"), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace bundlet
