@@ -93,8 +93,8 @@ class NcursesTerminal final : public Terminal {
   int cursor_column_ = 0;
   short pairs_[16 * 16] = {};  // colour pair of foreground * 16 + background; 0 until made
   int next_pair_ = 1;          // pair 0 is the terminal's own
-  int drawn_top_ = -1;         // where the page stood when last drawn
-  int drawn_left_ = -1;
+  int drawn_lines_ = -1;       // the terminal size when the page was last drawn
+  int drawn_columns_ = -1;
 };
 
 void restore_active_terminal() {
@@ -161,11 +161,11 @@ void NcursesTerminal::present() {
   if (!fits()) hold_until_fits();
   int top = std::max(0, (LINES - SCREEN_ROWS) / 2);
   int left = (COLS - SCREEN_COLUMNS) / 2;
-  if (top != drawn_top_ || left != drawn_left_) {
-    // The page moved (or the hold message stood there): start from blank.
+  if (LINES != drawn_lines_ || COLS != drawn_columns_) {
+    // A new size (or the hold message stood there): start from blank.
     clear();
-    drawn_top_ = top;
-    drawn_left_ = left;
+    drawn_lines_ = LINES;
+    drawn_columns_ = COLS;
   }
   int rows = std::min(SCREEN_ROWS, LINES - top);
   for (int row = 0; row < rows; ++row) {
@@ -199,7 +199,7 @@ void NcursesTerminal::hold_until_fits() {
     mvaddnstr(0, 0, request, COLS);
     curs_set(0);
     refresh();
-    drawn_top_ = -1;
+    drawn_lines_ = -1;
     int lines = LINES;
     int columns = COLS;
     while (LINES == lines && COLS == columns) {
