@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/bundle_writer.h"
 #include "copy/copy.h"
+#include "platform/posix_file_layer.h"
 #include "testing/fault_file_layer.h"
 #include "testing/headless_terminal.h"
 #include "testing/memory_file_layer.h"
@@ -247,6 +253,75 @@ TEST(CopyEngineTest, AFailureLeavesEarlierFilesCompleteAndTheFailedNameAsItWas) 
     EXPECT_EQ(run.disk.open_handles(), 1);
     EXPECT_EQ(run.disk.log_of("create C.TXT"), std::vector<std::string>{});
   }
+}
+
+namespace fs = std::filesystem;
+
+// Runs in a fresh directory of its own as the current directory; the
+// program's own file lies outside it.
+class RealDirectoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("bundlet-copy-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root_ / "work");
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_ / "work");
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+  static std::vector<std::string> listing() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string contents(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  fs::path root_;
+  fs::path old_cwd_;
+};
+
+TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreReplaced) {
+  BundleSpec spec;
+  spec.image = "image";
+  spec.files = {{"A.TXT", pattern(20000, 1)}, {"B.TXT", pattern(20000, 2)}};
+  const std::string own = (root_ / "SETUP").string();
+  std::ofstream(own, std::ios::binary) << build_bundle(spec);
+  std::ofstream("B.TXT", std::ios::binary) << "old B";
+  fs::permissions("B.TXT", fs::perms::owner_read);
+
+  PosixFileLayer posix;
+  HeadlessTerminal terminal;
+  WatchedFiles files(posix, terminal);
+  Ui ui(terminal);
+  Archive archive;
+  archive.files = &files;
+  archive.report = &ui;
+  ASSERT_EQ(read_index(archive, own.c_str(), own.c_str()), 1);
+
+  // The disk fills during the first chunk of B.TXT.
+  files.arm_at = "B.TXT";
+  files.arm = [](FaultFileLayer& f) { f.faults.disk_full_after = int64_t(f.counts.bytes_written) + 100; };
+  terminal.enter().enter().enter();  // the list, the error box, "Copy Incomplete"
+  EXPECT_EQ(copy_phase(archive, ui, 40000), 0);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(contents("A.TXT"), spec.files[0].bytes);
+  EXPECT_EQ(contents("B.TXT"), "old B");
+
+  files.arm = nullptr;
+  files.faults = FaultFileLayer::Faults();
+  terminal.enter().enter();  // the list, "Copy Complete"
+  EXPECT_EQ(copy_phase(archive, ui, 40000), 1);
+  EXPECT_EQ(terminal.keys_left(), 0u);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(contents("B.TXT"), spec.files[1].bytes);
+  EXPECT_NE(fs::status("B.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 }  // namespace
