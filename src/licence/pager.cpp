@@ -82,30 +82,12 @@ int glyph_bytes(const Pager& pager, int from, int to) {
   return count;
 }
 
-// Cells of the text area that hold anything but a blank.
-int filled_cells(const RowBuffer& buffer, const TextArea& area) {
-  int count = 0;
-  for (int row = area.top; row <= area.bottom; ++row) {
-    for (int column = PAGE_TEXT_LEFT; column <= PAGE_TEXT_RIGHT; ++column) {
-      count += buffer.rows[row][column] != ' ';
-    }
-  }
-  return count;
-}
-
 // The bytes page `page` shows from `start` in the given layout; -1 when the
 // layout could not be composed.
 int measure_page(Pager& pager, int page, int start, bool final_page) {
   TextArea area;
   if (!compose_pager(pager.ui, pager.buffer, final_page, page == 0, area)) return -1;
-  int used = lay_out_text(pager, start, area);
-  // When a paragraph break pushes a one-byte word below the last row, the
-  // flow counts that byte as used although it is not on the page. It must
-  // begin the next page instead, or the reader never sees it.
-  if (used > 0 && filled_cells(pager.buffer, area) < glyph_bytes(pager, start, start + used)) {
-    --used;
-  }
-  return used;
+  return lay_out_text(pager, start, area);
 }
 
 // True when no byte from `from` to the end of the body would show anything:

@@ -74,6 +74,7 @@ int flow_text(int top, int left, int bottom, int right, const char* text, int st
   while (text[p] != '\0') {
     char c = text[p];
     bool broken = false;
+    bool held_back = false;  // a visible byte that a paragraph break moved below the box
     if (c == '\n' && p > 0 && text[p - 1] == '\r') {
       if (flow.col != left) flow.put(' ');
     } else if (c == '\n') {
@@ -100,13 +101,15 @@ int flow_text(int top, int left, int bottom, int right, const char* text, int st
         flow.col = left;
       }
       pending = 0;
-      if (flow.row <= bottom && !(c == ' ' && flow.col == left)) flow.put(c);
+      held_back = flow.row > bottom;
+      if (!held_back && !(c == ' ' && flow.col == left)) flow.put(c);
     }
     if (flow.col > right) broken = flow.end_row(text, p);
     if (flow.row > bottom) {
       // Rows used up: the count takes in a break that ends the last row, or
-      // the part of a cut word, but never the word that moved on.
-      if (ends_word(text[p + 1]) || broken) ++p;
+      // the part of a cut word, but never the word that moved on, nor a byte
+      // that was not put: the next layout begins with it.
+      if (!held_back && (ends_word(text[p + 1]) || broken)) ++p;
       break;
     }
     ++p;

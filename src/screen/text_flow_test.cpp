@@ -93,6 +93,10 @@ const FlowCase FLOW_CASES[] = {
     {"aaa bbb ccc ddd", 0, 0, 1, 0, 6, {"aaa bbb", "ccc"}, 11, 1},
     {"aaa\r\n\r\nbbb", 0, 0, 1, 0, 6, {"aaa"}, 7, 1},
     {"aaa\n\nbbb", 0, 0, 1, 0, 6, {"aaa"}, 5, 1},
+    // A one-byte word that a paragraph break moves below the box is not
+    // counted: the next layout begins with it.
+    {"aaa\r\n\r\nb cc", 0, 0, 1, 0, 6, {"aaa"}, 7, 1},
+    {"aaa\n\nb\ncc", 0, 0, 1, 0, 6, {"aaa"}, 5, 1},
     {"", 0, 2, 4, 0, 9, {}, 0, 2},
     // A leading LF: a lone LF at the start of the text, the second half of
     // a CR LF pair at a start inside the text; neither puts anything.
