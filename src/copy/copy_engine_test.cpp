@@ -113,8 +113,13 @@ std::string error_text(const TextPage& page) {
   return squeeze(text);
 }
 
-std::string seek_line(uint64_t offset) { return "seek " + std::string(OWN_PATH) + " " + std::to_string(offset) + " 0"; }
-std::string read_line(uint32_t count) { return "read " + std::string(OWN_PATH) + " " + std::to_string(count); }
+// Log lines of the in-memory layer for the program's own file.
+std::string seek_line(uint64_t offset) {
+  return "seek " + std::string(OWN_PATH) + " " + std::to_string(offset) + " 0";
+}
+std::string read_line(uint32_t count) {
+  return "read " + std::string(OWN_PATH) + " " + std::to_string(count);
+}
 
 TEST(CopyEngineTest, WritesEachFileInChunksWithItsDateAndTime) {
   struct Case {
@@ -307,7 +312,9 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
 
   // The disk fills during the first chunk of B.TXT.
   files.arm_at = "B.TXT";
-  files.arm = [](FaultFileLayer& f) { f.faults.disk_full_after = int64_t(f.counts.bytes_written) + 100; };
+  files.arm = [](FaultFileLayer& f) {
+    f.faults.disk_full_after = int64_t(f.counts.bytes_written) + 100;
+  };
   terminal.enter().enter().enter();  // the list, the error box, "Copy Incomplete"
   EXPECT_EQ(copy_phase(archive, ui, 40000), 0);
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
