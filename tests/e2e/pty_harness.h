@@ -21,7 +21,9 @@
 // it, wait_for_block) before reading the rest of it. Every wait
 // reads the program's output while it waits and gives up only after a
 // generous deadline (DEFAULT_WAIT seconds): a slow machine makes a test
-// slower, never failed. The reads (row_text, cell, ...) first take in what
+// slower, never failed. Send a key only once the screen that waits for it
+// is visible: each wait throws away the keys typed before it, and the
+// screen is shown only after that. The reads (row_text, cell, ...) first take in what
 // output has arrived. The child gets TERM, LANG and LC_ALL from the options
 // (a UTF-8 locale by default), no LINES, COLUMNS or NO_COLOR unless asked,
 // and the default action for every signal.
