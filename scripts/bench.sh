@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release build (build-bench) and prints their
+# figures, then the peak memory of whole install runs of a small and a large
+# bundle. Arguments are passed to the benchmark program (for instance
+# --benchmark_filter=Copy).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libbenchmark-dev time)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}; run as root to install them." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B build-bench -G Ninja -DBUNDLET_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench --target bundlet_bench bundlet_install_run
+
+echo
+echo "== Benchmarks"
+# Debian's libbenchmark warns that it was built as DEBUG: that concerns the
+# timing library's own code, not the code measured.
+build-bench/bench/bundlet_bench "$@"
+
+echo
+echo "== Whole install runs (real file layer, scripted terminal): peak memory"
+for mib in 64 512; do
+  log=$(mktemp)
+  if ! /usr/bin/time -v build-bench/bench/bundlet_install_run "$mib" 8 >"$log.out" 2>"$log"; then
+    cat "$log.out" "$log" >&2
+    rm -f "$log" "$log.out"
+    exit 1
+  fi
+  peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
+  echo "$(cat "$log.out"); peak resident memory ${peak} KiB"
+  rm -f "$log" "$log.out"
+done
