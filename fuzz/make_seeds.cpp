@@ -1,0 +1,98 @@
+// Writes the starting corpus of each fuzz target into DIR/<target>/: sound
+// bundles and near misses for the archive reader, the layout examples for
+// the text flow, and licence headers of every shape for the text loader.
+//
+//   bundlet_fuzz_seeds DIR
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/bundle_writer.h"
+
+namespace fs = std::filesystem;
+using namespace bundlet;
+
+namespace {
+
+const char* const PROSE =
+    "This License Agreement is a legal agreement between you and the publisher.\r\n"
+    "By installing, copying or otherwise using the software product, you agree to be\r\n"
+    "bound by the terms of this agreement.\r\n\r\n"
+    "2. GRANT^You may install and use one copy of the software product on a single\r\n"
+    "computer.\n\nThe software product is licensed, not sold.  ";
+
+void write_seed(const fs::path& directory, const std::string& name, const std::string& bytes) {
+  fs::create_directories(directory);
+  std::ofstream(directory / name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+BundleSpec small_spec(int files) {
+  BundleSpec spec;
+  spec.image = std::string(64, '\x7f');
+  spec.description = "Sample description";
+  spec.licence = PROSE;
+  spec.accept_word = "AGREE";
+  spec.copyright = "Copyright (c) sample";
+  for (int i = 0; i < files; ++i) {
+    spec.files.push_back({"F" + std::to_string(i) + ".TXT", std::string(i % 7 + 1, 'x'), 0x5865,
+                          0x4A20});
+  }
+  return spec;
+}
+
+void archive_seeds(const fs::path& directory) {
+  write_seed(directory, "two-files", build_bundle(small_spec(2)));
+  write_seed(directory, "no-files", build_bundle(small_spec(0)));
+  write_seed(directory, "full-index", build_bundle(small_spec(MAX_FILES)));
+  BundleLayout layout = lay_out_bundle(small_spec(3));
+  IndexRecord record = layout.records[FIRST_FILE_ENTRY];
+  std::snprintf(record.name, sizeof record.name, "%-12s", "..");
+  rewrite_record(layout, FIRST_FILE_ENTRY, record);
+  write_seed(directory, "dot-dot-name", layout.bytes);
+  write_seed(directory, "nothing-appended", std::string(200, '\x90'));
+}
+
+// Parameters as flow_text_fuzz reads them: top, rows - 1, left, columns - 1,
+// start (two bytes); then the text.
+std::string flow_seed(int top, int bottom, int left, int right, const std::string& text) {
+  std::string seed{static_cast<char>(top), static_cast<char>(bottom - top),
+                   static_cast<char>(left), static_cast<char>(right - left), 0, 0};
+  return seed + text;
+}
+
+void flow_seeds(const fs::path& directory) {
+  const std::vector<std::string> texts = {
+      "Hello world this is a test of the flow.", "abcdefghijklmnopqrstuvwxyz",
+      "one two\r\n\r\nthree four", "abcdefghi\n\nnext", "first^second^^third",
+      "   indented text", "ab\rcd ef", "aaa^ bbb", "a^\r\n\r\nb", PROSE};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    write_seed(directory, "wide-" + std::to_string(i), flow_seed(0, 5, 0, 9, texts[i]));
+    write_seed(directory, "page-" + std::to_string(i), flow_seed(7, 19, 6, 73, texts[i]));
+    write_seed(directory, "one-row-" + std::to_string(i), flow_seed(0, 0, 0, 6, texts[i]));
+  }
+}
+
+void licence_seeds(const fs::path& directory) {
+  const std::vector<std::string> entries = {
+      std::string("@AGREE@\r\n") + PROSE, PROSE, "@@\r\n\r\nText", "@",
+      "@" + std::string(50, 'W') + "@\r\nText", "@WORD", "@it's@\r\n''", ""};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    write_seed(directory, "licence-" + std::to_string(i), entries[i]);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: bundlet_fuzz_seeds DIR\n");
+    return 2;
+  }
+  fs::path root = argv[1];
+  archive_seeds(root / "archive_fuzz");
+  flow_seeds(root / "flow_text_fuzz");
+  licence_seeds(root / "licence_texts_fuzz");
+  return 0;
+}
