@@ -260,6 +260,7 @@ void PtySession::drain_output() {
   for (;;) {
     ssize_t got = read(master_, buffer, sizeof buffer);
     if (got <= 0) return;
+    output_.append(buffer, static_cast<size_t>(got));
     vterm_input_write(vterm_, buffer, static_cast<size_t>(got));
   }
 }

@@ -129,6 +129,12 @@ class PtySession {
   bool cursor_visible();
   // Bells rung so far.
   int bells();
+  // Everything the program has written to the terminal so far, as sent: the
+  // record of screens that stood too briefly to be caught by a wait.
+  const std::string& output() {
+    drain_output();
+    return output_;
+  }
   // Whether the terminal shows its main screen (not the alternate one).
   bool on_main_screen();
   // Whether the terminal is back in line mode: ICANON and ECHO on, as a
@@ -184,6 +190,7 @@ class PtySession {
   bool alternate_screen_ = false;
   bool cursor_shown_ = true;
   int bells_ = 0;
+  std::string output_;
 
   friend struct VTermCallbacks;
 };

@@ -1,0 +1,391 @@
+#include "install_steps.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "licence/licence.h"
+#include "testing/headless_terminal.h"
+
+namespace bundlet::e2e {
+
+const Rows COPY_INCOMPLETE = {
+    "┌────────────────────────────────────────────────┐",
+    "│              Copy Incomplete                   │",
+    "│────────────────────────────────────────────────│",
+    "│  The Bundlet software files were not           │",
+    "│  copied.                                       │",
+    "│                                                │",
+    "│                                                │",
+    "│                                                │",
+    "│                                                │",
+    "│                                                │",
+    "│────────────────────────────────────────────────│",
+    "│  Press ENTER to exit this program.             │",
+    "│  Press ESC to cancel.                          │",
+    "│                                                │",
+    "└────────────────────────────────────────────────┘",
+};
+
+const Rows COPY_COMPLETE = {
+    "┌────────────────────────────────────────────────┐",
+    "│               Copy Complete                    │",
+    "│────────────────────────────────────────────────│",
+    "│  Bundlet software files have been copied to    │",
+    "│  the current directory.  A documentation       │",
+    "│  file will be present which will give you      │",
+    "│  further directions for completing the         │",
+    "│  installation.                                 │",
+    "│                                                │",
+    "│                                                │",
+    "│────────────────────────────────────────────────│",
+    "│  Press ENTER to exit this program.             │",
+    "│                                                │",
+    "│                                                │",
+    "└────────────────────────────────────────────────┘",
+};
+
+const Rows COPYING = {
+    "┌────────────────────────────────────────────────┐",
+    "│            Copying in Progress                 │",
+    "│────────────────────────────────────────────────│",
+    "│  Please Wait... Files are being copied to      │",
+    "│  the current directory.                        │",
+    "│                                                │",
+    "│                                                │",
+    "│                                                │",
+    "│                                                │",
+    "│                                                │",
+    "│────────────────────────────────────────────────│",
+    "│                                                │",
+    "│                                                │",
+    "│                                                │",
+    "└────────────────────────────────────────────────┘",
+};
+
+namespace {
+
+// The sign beside the message, one entry per text row.
+const char* const SIGN[] = {"╔═════════╗", "║         ║", "║    !    ║", "║         ║",
+                            "╚═════════╝", "           ", "           "};
+
+int cells_of(const std::string& utf8) {
+  int cells = 0;
+  for (char c : utf8) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return cells;
+}
+
+void append_utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string screen_text(const Rows& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+Text text_of(const std::string& bytes) {
+  Text text = allocate_text(bytes.size() + 1);
+  std::memcpy(text.get(), bytes.c_str(), bytes.size() + 1);
+  return text;
+}
+
+void no_replies(const char*, size_t, void*) {}
+
+// The cells from (row, column) as UTF-8, as many as `expected` has.
+std::string replayed_text(VTermScreen* screen, int row, int column, const std::string& expected) {
+  std::string out;
+  int cells = cells_of(expected);
+  for (int c = column; c < column + cells; ++c) {
+    VTermScreenCell cell{};
+    VTermPos position{row, c};
+    uint32_t code_point = ' ';
+    if (vterm_screen_get_cell(screen, position, &cell) != 0 && cell.chars[0] != 0 &&
+        cell.chars[0] != static_cast<uint32_t>(-1)) {
+      code_point = cell.chars[0];
+    }
+    append_utf8(out, code_point);
+  }
+  return out;
+}
+
+// The first line of /proc/<pid>/syscall, empty when it cannot be read.
+std::string syscall_line(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+Rows error_box_rows(const Rows& text) {
+  Rows box = {
+      "┌────────────────────────────────────────────────┐",
+      "│                   Error                        │",
+      "│────────────────────────────────────────────────│",
+  };
+  for (size_t i = 0; i < 7; ++i) {
+    std::string line = i < text.size() ? text[i] : "";
+    line += std::string(static_cast<size_t>(std::max(0, 28 - cells_of(line))), ' ');
+    box.push_back("│  " + std::string(SIGN[i]) + "   " + line + "    │");
+  }
+  box.push_back("│────────────────────────────────────────────────│");
+  box.push_back("│  Press ENTER to exit this program.             │");
+  box.push_back("│                                                │");
+  box.push_back("└────────────────────────────────────────────────┘");
+  return box;
+}
+
+uint16_t dos_date(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+
+uint16_t dos_time(int hour, int minute, int second) {
+  return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+time_t dos_moment(uint16_t date, uint16_t time, int hours_east) {
+  tm fields{};
+  fields.tm_year = 80 + (date >> 9);
+  fields.tm_mon = ((date >> 5) & 15) - 1;
+  fields.tm_mday = date & 31;
+  fields.tm_hour = time >> 11;
+  fields.tm_min = (time >> 5) & 63;
+  fields.tm_sec = (time & 31) * 2;
+  return timegm(&fields) - static_cast<time_t>(hours_east) * 3600;
+}
+
+Rows rows_of(const TextPage& page) {
+  Rows rows;
+  for (int row = 0; row < SCREEN_ROWS; ++row) rows.push_back(page.row_text(row));
+  return rows;
+}
+
+std::vector<Rows> pager_screens(const std::string& body, const std::string& accept_word,
+                                const PagerScript& script, int* result) {
+  HeadlessTerminal terminal;
+  Ui ui(terminal);
+  ui.field.accept_word = accept_word;
+  ui.field.input_field.assign(accept_word.size(), ' ');
+  for (int i = 0; i < script.page_downs; ++i) terminal.pg_dn();
+  terminal.type(script.typed.c_str());
+  if (script.enter) terminal.enter();
+  if (script.decline) terminal.f3().enter();
+  RowBuffer buffer;
+  Text text = text_of(body);
+  int accepted = run_pager(ui, text.get(), static_cast<int>(body.size()), buffer);
+  if (result != nullptr) *result = accepted;
+  std::vector<Rows> screens;
+  for (const TextPage& page : terminal.pages_at_read) screens.push_back(rows_of(page));
+  return screens;
+}
+
+int last_page_of(const std::string& body, const std::string& accept_word) {
+  HeadlessTerminal terminal;
+  Ui ui(terminal);
+  ui.field.accept_word = accept_word;
+  ui.field.input_field.assign(accept_word.size(), ' ');
+  RowBuffer buffer;
+  Text text = text_of(body);
+  Pager pager{ui, buffer, text.get(), static_cast<int>(body.size())};
+  return paginate(pager);
+}
+
+Rows notice_screen(const std::string& program_name, const std::string& description,
+                   const std::string& copyright) {
+  HeadlessTerminal terminal;
+  Ui ui(terminal);
+  LicenceTexts texts;
+  texts.description = text_of(description);
+  texts.copyright = text_of(copyright);
+  RowBuffer buffer;
+  terminal.enter();
+  show_notice(ui, program_name.c_str(), texts, buffer);
+  if (terminal.pages_at_read.empty()) return {};
+  return rows_of(terminal.pages_at_read.front());
+}
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> temporary_files_in(const std::string& directory) {
+  std::vector<std::string> temporary;
+  for (const std::string& name : names_in(directory)) {
+    if (name.rfind(".bundlet-", 0) == 0) temporary.push_back(name);
+  }
+  return temporary;
+}
+
+bool output_showed(const std::string& output, int rows, int columns, int row, int column,
+                   const Rows& lines) {
+  VTerm* terminal = vterm_new(rows, columns);
+  vterm_set_utf8(terminal, 1);
+  vterm_output_set_callback(terminal, &no_replies, nullptr);
+  VTermScreen* screen = vterm_obtain_screen(terminal);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_reset(screen, 1);
+  bool shown = false;
+  // Each piece ends where the next control sequence begins: the screen
+  // between two pieces is one the terminal showed.
+  for (size_t at = 0; at < output.size() && !shown;) {
+    size_t next = output.find('\x1b', at + 1);
+    if (next == std::string::npos) next = output.size();
+    vterm_input_write(terminal, output.data() + at, next - at);
+    at = next;
+    shown = true;
+    for (size_t i = 0; i < lines.size() && shown; ++i) {
+      shown = replayed_text(screen, row + static_cast<int>(i), column, lines[i]) == lines[i];
+    }
+  }
+  vterm_free(terminal);
+  return shown;
+}
+
+bool syscall_visible(pid_t pid) {
+  std::string line = syscall_line(pid);
+  return !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line == "running");
+}
+
+bool blocked_writing_output(pid_t pid) {
+  std::istringstream fields(syscall_line(pid));
+  long number = -1;
+  std::string descriptor;
+  if (!(fields >> number >> descriptor)) return false;
+  return number == SYS_write && std::strtoul(descriptor.c_str(), nullptr, 16) == STDOUT_FILENO;
+}
+
+bool waiting_for_key(pid_t pid) {
+  std::istringstream fields(syscall_line(pid));
+  long number = -1;
+  std::string first;
+  if (!(fields >> number >> first)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+#ifdef SYS_select
+  if (number == SYS_select) return true;
+#endif
+  if (number == SYS_ppoll || number == SYS_pselect6) return true;
+  return number == SYS_read && std::strtoul(first.c_str(), nullptr, 16) == STDIN_FILENO;
+}
+
+InstallRun::InstallRun(const BundleSpec& bundle_spec, const std::string& bundle_name)
+    : spec(bundle_spec), name(bundle_name) {
+  bundle = write_bundle(dir.path(), name, spec);
+  std::string word = spec.accept_word.value_or("");
+  int last = last_page_of(spec.licence, word);
+  PagerScript script;
+  script.page_downs = last;
+  script.decline = true;
+  std::vector<Rows> screens = pager_screens(spec.licence, word, script);
+  if (last >= 0 && screens.size() > static_cast<size_t>(last)) {
+    pages.assign(screens.begin(), screens.begin() + last + 1);
+  }
+}
+
+testing::AssertionResult InstallRun::start(PtyOptions options) {
+  if (options.directory.empty()) options.directory = dir.path();
+  if (!session.start(bundle, options)) return testing::AssertionFailure() << session.error();
+  key_waits_visible_ = syscall_visible(session.pid());
+  return testing::AssertionSuccess();
+}
+
+void InstallRun::wait_for_key_wait() {
+  if (key_waits_visible_) session.wait_until([&] { return waiting_for_key(session.pid()); });
+}
+
+void InstallRun::press(Key key, int times) {
+  for (int i = 0; i < times; ++i) {
+    wait_for_key_wait();
+    session.press(key);
+  }
+}
+
+void InstallRun::type(const std::string& text) {
+  for (char c : text) {
+    wait_for_key_wait();
+    session.type(std::string(1, c));
+  }
+}
+
+testing::AssertionResult InstallRun::shows(int row, int column, const Rows& lines) {
+  if (session.wait_for_block(row, column, lines)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "expected from row " << row << ", column " << column
+                                     << ":\n"
+                                     << screen_text(lines) << "the screen:" << session.screen_text();
+}
+
+testing::AssertionResult InstallRun::pass_notice() {
+  testing::AssertionResult shown =
+      shows_screen(notice_screen(name, spec.description, spec.copyright));
+  if (!shown) return shown << "(waiting for the notice)";
+  press(Key::ENTER);
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult InstallRun::shows_page(int page) {
+  if (page < 0 || page > last_page()) {
+    return testing::AssertionFailure() << "the licence has no page " << page;
+  }
+  testing::AssertionResult shown = shows_screen(pages[static_cast<size_t>(page)]);
+  if (!shown) return shown << "(waiting for licence page " << page << ")";
+  return shown;
+}
+
+testing::AssertionResult InstallRun::page_to_final() {
+  for (int page = 0; page < last_page(); ++page) {
+    testing::AssertionResult shown = shows_page(page);
+    if (!shown) return shown;
+    press(Key::PG_DN);
+  }
+  return shows_page(last_page());
+}
+
+testing::AssertionResult InstallRun::accept() {
+  std::string word = spec.accept_word.value_or("");
+  type(word);
+  if (!session.wait_for_text_at(FIELD_ROW, 16, "[" + word + "]")) {
+    return testing::AssertionFailure() << "the field does not show [" << word << "]:"
+                                       << session.screen_text();
+  }
+  press(Key::ENTER);
+  return testing::AssertionSuccess();
+}
+
+ExitStatus InstallRun::end_with_enter() {
+  press(Key::ENTER);
+  return session.wait_exit();
+}
+
+}  // namespace bundlet::e2e

@@ -1,0 +1,138 @@
+// A whole installer run at a terminal: a bundle in a scratch directory, the
+// screens a person passes on the way through it, and what the run leaves on
+// disk.
+//
+//   InstallRun run(spec);                 // the bundle "setup" in run.dir
+//   ASSERT_TRUE(run.start());
+//   ASSERT_TRUE(run.pass_notice());       // the notice, then ENTER
+//   ASSERT_TRUE(run.page_to_final());     // every licence page, PG DN
+//   ASSERT_TRUE(run.accept());            // the word, then ENTER
+//   ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_COMPLETE));
+//   EXPECT_EQ(run.end_with_enter(), ExitStatus::code_of(1));
+//
+// Every step waits for the whole screen it expects before it sends a key,
+// and its failure message holds the screen as it stood.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "archive/bundle_writer.h"
+#include "platform/terminal.h"
+#include "pty_harness.h"
+
+namespace bundlet::e2e {
+
+using Rows = std::vector<std::string>;
+
+// Where the boxes stand on the page: the status dialogs and the error box.
+inline constexpr int DIALOG_TOP = 3;
+inline constexpr int DIALOG_LEFT = 16;
+inline constexpr int ERROR_TOP = 4;
+inline constexpr int ERROR_LEFT = 14;
+
+extern const Rows COPY_INCOMPLETE;
+extern const Rows COPY_COMPLETE;
+extern const Rows COPYING;
+
+// The error box with its message (closing sentence included) flowed into
+// `text`, at most seven rows of 28 columns beside the sign.
+Rows error_box_rows(const Rows& text);
+
+// DOS date and time fields of a moment.
+uint16_t dos_date(int year, int month, int day);
+uint16_t dos_time(int hour, int minute, int second);
+// The moment a DOS date and time name in a zone `hours_east` of UTC.
+time_t dos_moment(uint16_t date, uint16_t time, int hours_east);
+
+// The 25 rows of a page as UTF-8.
+Rows rows_of(const TextPage& page);
+
+// Keys for pager_screens, in this order.
+struct PagerScript {
+  int page_downs = 0;    // PG DN from page 0
+  std::string typed;     // then these characters
+  bool enter = false;    // then ENTER
+  bool decline = false;  // then F3 and ENTER
+};
+
+// The screens of the licence pager as the library composes them over a
+// headless terminal: the screen at each key wait, for the keys `script`
+// (built with the HeadlessTerminal helpers). The pager's result goes to
+// `result`.
+std::vector<Rows> pager_screens(const std::string& body, const std::string& accept_word,
+                                const PagerScript& script, int* result = nullptr);
+// The index of the pager's last page for this body (-1: none could be made).
+int last_page_of(const std::string& body, const std::string& accept_word);
+
+// The notice screen of a bundle named `program_name`.
+Rows notice_screen(const std::string& program_name, const std::string& description,
+                   const std::string& copyright);
+
+// The names in `directory`, sorted; "." and ".." left out.
+std::vector<std::string> names_in(const std::string& directory);
+// The names that begin ".bundlet-": temporary files of an unfinished copy.
+std::vector<std::string> temporary_files_in(const std::string& directory);
+
+// Whether a terminal of that size, fed `output` from the start, showed
+// `lines` at (row, column) at any moment: after each piece of text or
+// control sequence.
+bool output_showed(const std::string& output, int rows, int columns, int row, int column,
+                   const Rows& lines);
+
+// Whether process `pid` is blocked writing to its standard output; false
+// also when the system does not tell (see syscall_visible).
+bool blocked_writing_output(pid_t pid);
+// Whether process `pid` is blocked waiting for input: the run waits for a
+// key, its screen written out whole.
+bool waiting_for_key(pid_t pid);
+// Whether /proc tells the system call a process of ours is in.
+bool syscall_visible(pid_t pid);
+
+// A bundle and one run of it at an 80 x 25 terminal.
+class InstallRun {
+ public:
+  // Writes the bundle `name` of `spec` into dir.
+  explicit InstallRun(const BundleSpec& spec, const std::string& name = "setup");
+
+  // Starts the bundle in `options.directory`, dir when empty.
+  testing::AssertionResult start(PtyOptions options = {});
+  // Waits until `lines` stand from (row, column).
+  testing::AssertionResult shows(int row, int column, const Rows& lines);
+  testing::AssertionResult shows_screen(const Rows& screen) { return shows(0, 0, screen); }
+  // Waits for the notice, then ENTER.
+  testing::AssertionResult pass_notice();
+  // Waits for licence page `page` as a whole.
+  testing::AssertionResult shows_page(int page);
+  // From page 0 to the final page with PG DN, each page awaited.
+  testing::AssertionResult page_to_final();
+  // On the final page: types the acceptance word, waits for it in the field,
+  // then ENTER.
+  testing::AssertionResult accept();
+  // Keys, each sent once the run waits for a key (where /proc tells it):
+  // a screen can stand before its wait has thrown away the keys typed ahead
+  // (the existing-files warning beeps first), and its last cells can reach
+  // the terminal after the text a test waits for.
+  void press(Key key, int times = 1);
+  void type(const std::string& text);
+  // ENTER, then the end of the program.
+  ExitStatus end_with_enter();
+  int last_page() const { return static_cast<int>(pages.size()) - 1; }
+
+  BundleSpec spec;
+  std::string name;
+  TempDir dir;
+  std::string bundle;
+  std::vector<Rows> pages;  // the licence pages, page 0 to the final page
+  PtySession session;
+
+ private:
+  void wait_for_key_wait();
+  bool key_waits_visible_ = false;
+};
+
+}  // namespace bundlet::e2e

@@ -1,0 +1,369 @@
+// Whole installer runs of a bundle at a terminal: the notice, the licence,
+// the acceptance word, the existing-files warning, the copy and its
+// dialogs, each ending with the exit status a script sees and the files it
+// finds.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "install_steps.h"
+
+namespace bundlet::e2e {
+namespace {
+
+// The zone the runs take local time in: three hours east of UTC, so that a
+// date set as UTC would show.
+constexpr const char* ZONE = "XYZ-3";
+constexpr int ZONE_HOURS_EAST = 3;
+
+// "Clause 1: ...^Clause 2: ...": one clause per row, 30 in all, which makes
+// two reading pages and the final page.
+std::string clauses(int count) {
+  std::string body;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) body += "^";
+    body += "Clause " + std::to_string(i) + ": the licensee keeps this clause.";
+  }
+  return body;
+}
+
+// Bytes that differ from chunk to chunk, so that a chunk written twice or
+// out of place shows.
+std::string patterned(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed;
+  for (char& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string readme_text() {
+  std::string text;
+  while (text.size() < 2000) text += "Run INSTALL to finish setting up the demo.\r\n";
+  return text;
+}
+
+BundleSpec bundle_of(std::vector<BundleFile> files) {
+  BundleSpec spec;
+  spec.description = "Bundlet demo package\r\nVersion 1.0";
+  spec.copyright = "Copyright (c) 2024 Vantor\r\nAll rights reserved.";
+  spec.licence = clauses(30);
+  spec.accept_word = "AGREE";
+  spec.files = std::move(files);
+  return spec;
+}
+
+// Three files: text, binary over a megabyte (chunks and a remainder), empty.
+std::vector<BundleFile> delivery() {
+  return {
+      {"README.TXT", readme_text(), dos_date(2023, 6, 15), dos_time(14, 30, 20)},
+      {"DATA.BIN", patterned(64 * 16384 + 3, 7), dos_date(1999, 12, 31), dos_time(23, 59, 58)},
+      {"EMPTY.DAT", "", dos_date(1980, 1, 1), dos_time(0, 0, 0)},
+  };
+}
+
+PtyOptions in_zone() {
+  PtyOptions options;
+  options.environment["TZ"] = ZONE;
+  return options;
+}
+
+// The delivered file as the bundle holds it: same bytes, the recorded date
+// and time as its modification time.
+void expect_delivered(const std::string& directory, const BundleFile& file) {
+  SCOPED_TRACE(file.name);
+  std::string path = directory + "/" + file.name;
+  struct stat status{};
+  ASSERT_EQ(lstat(path.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_NE(status.st_mode & S_IWUSR, 0u) << "written read-only";
+  EXPECT_EQ(status.st_size, static_cast<off_t>(file.bytes.size()));
+  EXPECT_TRUE(read_file(path) == file.bytes) << "the bytes differ";
+  EXPECT_EQ(status.st_mtim.tv_sec, dos_moment(file.date, file.time, ZONE_HOURS_EAST));
+  EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+}
+
+void expect_terminal_given_back(PtySession& session) {
+  EXPECT_TRUE(session.on_main_screen());
+  EXPECT_TRUE(session.terminal_in_line_mode());
+  EXPECT_TRUE(session.cursor_visible());
+}
+
+const Rows NOTICE = {
+    "┌──────────────────────────────────────────────────────────────────────────────┐",
+    "│                                                                              │",
+    "│ ╔═════════════════════════════════ setup ══════════════════════════════════╗ │",
+    "│ ║  Bundlet demo package                                                    ║ │",
+    "│ ║  Version 1.0                                                             ║ │",
+    "│ ║                                                                          ║ │",
+    "│ ╚══════════════════════════════════════════════════════════════════════════╝ │",
+    "│                                                                              │",
+    "│    Copyright (c) 2024 Vantor                                                 │",
+    "│    All rights reserved.                                                      │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│    You are authorized by Vantor to copy and distribute 'setup' only.  The    │",
+    "│    files created by 'setup' may be subject to preexisting license            │",
+    "│    agreements which continue to apply.  You must also reproduce and          │",
+    "│    include the copyright notice on any copy, modification or portion         │",
+    "│    merged into another program.                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│──────────────────────────────────────────────────────────────────────────────│",
+    "│                           Press ENTER to continue                            │",
+    "└──────────────────────────────────────────────────────────────────────────────┘",
+};
+
+// The bottom of the final page after two reading pages: the back
+// instruction above the decline line, the acceptance sentence and the field.
+const Rows FINAL_PAGE_BOTTOM = {
+    "│──────────────────────────────────────────────────────────────────────────────│",
+    "│   To review a previous portion, press PG UP.                                 │",
+    "│   If you decline the license agreement, press F3.                            │",
+    "│   To accept the license agreement, type 'AGREE' and press ENTER.             │",
+    "│   Acceptance: [     ]                                                        │",
+    "└──────────────────────────────────────────────────────────────────────────────┘",
+};
+
+TEST(SfxInstall, AcceptedLicenceCopiesEveryFileWithItsDateAndEndsWithOne) {
+  InstallRun run(bundle_of(delivery()));
+  ASSERT_EQ(run.last_page(), 2);
+  ASSERT_TRUE(run.start(in_zone()));
+
+  ASSERT_TRUE(run.shows_screen(NOTICE));
+  run.press(Key::ENTER);
+  ASSERT_TRUE(run.page_to_final());
+  ASSERT_TRUE(run.shows(19, 0, FINAL_PAGE_BOTTOM));
+  EXPECT_EQ(run.session.text_at(7, 0, 52), "│     Clause 25: the licensee keeps this clause.    ");
+
+  // A wrong word rings the bell; the page and the typed word stay.
+  run.type("Agrxx");
+  ASSERT_TRUE(run.session.wait_for_text_at(23, 16, "[Agrxx]")) << run.session.screen_text();
+  int bells = run.session.bells();
+  run.press(Key::ENTER);
+  ASSERT_TRUE(run.session.wait_for_bells(bells + 1)) << run.session.screen_text();
+  run.session.settle(0.2);
+  EXPECT_TRUE(run.session.running());
+  Rows page = run.pages[2];
+  page[23].replace(page[23].find("[     ]"), 7, "[Agrxx]");
+  EXPECT_TRUE(run.shows_screen(page));
+
+  // The right word in mixed case, mended in place.
+  run.press(Key::BACKSPACE, 2);
+  ASSERT_TRUE(run.session.wait_for_text_at(23, 16, "[Agr  ]")) << run.session.screen_text();
+  run.type("Ee");
+  ASSERT_TRUE(run.session.wait_for_text_at(23, 16, "[AgrEe]")) << run.session.screen_text();
+  run.press(Key::ENTER);
+
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_COMPLETE));
+  // The progress dialog stands only while the files are written, too briefly
+  // to be caught by a wait: the terminal's output shows it was drawn whole.
+  EXPECT_TRUE(output_showed(run.session.output(), 25, 80, DIALOG_TOP, DIALOG_LEFT, COPYING));
+  EXPECT_FALSE(run.session.contains("Copying in Progress"));
+
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  expect_terminal_given_back(run.session);
+  EXPECT_EQ(names_in(run.dir.path()),
+            (std::vector<std::string>{"DATA.BIN", "EMPTY.DAT", "README.TXT", "setup"}));
+  for (const BundleFile& file : run.spec.files) expect_delivered(run.dir.path(), file);
+}
+
+TEST(SfxInstall, DecliningOnTheFirstPageWritesNothingAndEndsWithOne) {
+  InstallRun run(bundle_of(delivery()));
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.shows_page(0));
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  expect_terminal_given_back(run.session);
+  EXPECT_EQ(names_in(run.dir.path()), std::vector<std::string>{"setup"});
+}
+
+TEST(SfxInstall, DecliningOnTheFinalPageAfterOneChangeOfMindWritesNothing) {
+  InstallRun run(bundle_of(delivery()));
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.page_to_final());
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  // ESC in the dialog: back to the same page, redrawn whole.
+  run.press(Key::ESCAPE);
+  ASSERT_TRUE(run.shows_page(run.last_page()));
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  expect_terminal_given_back(run.session);
+  EXPECT_EQ(names_in(run.dir.path()), std::vector<std::string>{"setup"});
+}
+
+// The existing-files warning listing `listed` on rows 6 and below.
+Rows warning_screen(const Rows& listed) {
+  Rows screen = {
+      "┌──────────────────────────────────────────────────────────────────────────────┐",
+      "│                                   Warning                                    │",
+      "│──────────────────────────────────────────────────────────────────────────────│",
+      "│  The following files exist on the drive:                                     │",
+      "│                                                                              │",
+      "│                                                                              │",
+  };
+  for (size_t row = 0; row < 15; ++row) {
+    std::string text = row < listed.size() ? listed[row] : "";
+    screen.push_back("│  " + text + std::string(76 - text.size(), ' ') + "│");
+  }
+  Rows bottom = {
+      "│──────────────────────────────────────────────────────────────────────────────│",
+      "│  Press ENTER to overwrite the displayed files.                               │",
+      "│  Press F3 to exit the program.                                               │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+  };
+  screen.insert(screen.end(), bottom.begin(), bottom.end());
+  return screen;
+}
+
+// The run up to the acceptance: notice, every page, the word.
+::testing::AssertionResult accept_licence(InstallRun& run) {
+  ::testing::AssertionResult step = run.pass_notice();
+  if (step) step = run.page_to_final();
+  if (step) step = run.accept();
+  return step;
+}
+
+std::vector<BundleFile> small_delivery() {
+  return {
+      {"README.TXT", readme_text(), dos_date(2023, 6, 15), dos_time(14, 30, 20)},
+      {"DATA.BIN", patterned(20000, 11), dos_date(2001, 2, 3), dos_time(4, 5, 6)},
+      {"EMPTY.DAT", "", dos_date(2010, 10, 10), dos_time(10, 10, 10)},
+  };
+}
+
+TEST(SfxInstall, LeavingTheExistingFilesListKeepsTheOldFileAndEndsWithZero) {
+  InstallRun run(bundle_of(small_delivery()));
+  std::string old_file = run.dir.file("README.TXT");
+  ASSERT_TRUE(write_file(old_file, "the old readme\n"));
+  timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old_file.c_str(), old_times, 0), 0);
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(accept_licence(run));
+
+  Rows warning = warning_screen({"README.TXT"});
+  ASSERT_TRUE(run.shows_screen(warning));
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  // ESC: the list again, whole, asking again.
+  run.press(Key::ESCAPE);
+  ASSERT_TRUE(run.shows_screen(warning));
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(0)) << status;
+  expect_terminal_given_back(run.session);
+
+  EXPECT_EQ(names_in(run.dir.path()), (std::vector<std::string>{"README.TXT", "setup"}));
+  EXPECT_EQ(read_file(old_file), "the old readme\n");
+  struct stat status_of_old{};
+  ASSERT_EQ(stat(old_file.c_str(), &status_of_old), 0);
+  EXPECT_EQ(status_of_old.st_mtim.tv_sec, 1000000000);
+}
+
+TEST(SfxInstall, OverwritingReplacesPlainReadOnlyAndLinkedFilesAndEndsWithOne) {
+  InstallRun run(bundle_of(small_delivery()));
+  TempDir elsewhere;
+  ASSERT_TRUE(write_file(run.dir.file("README.TXT"), "the old readme\n"));
+  ASSERT_TRUE(write_file(run.dir.file("DATA.BIN"), "old read-only data", 0444));
+  // A link to a file outside: replaced itself, never written through.
+  ASSERT_TRUE(write_file(elsewhere.file("target"), "not to be touched"));
+  ASSERT_EQ(symlink(elsewhere.file("target").c_str(), run.dir.file("EMPTY.DAT").c_str()), 0);
+  ASSERT_TRUE(run.start(in_zone()));
+  ASSERT_TRUE(accept_licence(run));
+
+  ASSERT_TRUE(run.shows_screen(warning_screen({
+      "README.TXT",
+      "'DATA.BIN' : This file has one or more file attributes set.",
+      "'EMPTY.DAT' : This file has one or more file attributes set.",
+  })));
+  run.press(Key::ENTER);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_COMPLETE));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  expect_terminal_given_back(run.session);
+
+  EXPECT_EQ(names_in(run.dir.path()),
+            (std::vector<std::string>{"DATA.BIN", "EMPTY.DAT", "README.TXT", "setup"}));
+  for (const BundleFile& file : run.spec.files) expect_delivered(run.dir.path(), file);
+  EXPECT_EQ(read_file(elsewhere.file("target")), "not to be touched");
+}
+
+TEST(SfxInstall, AFileThatCannotBeCreatedStopsTheCopyAndEndsWithZero) {
+  std::vector<BundleFile> files = {
+      {"FIRST.TXT", readme_text(), dos_date(2020, 5, 17), dos_time(8, 0, 0)},
+      {"DOCS", "a file, where a directory stands", dos_date(2020, 5, 17), dos_time(8, 0, 2)},
+      {"LAST.TXT", "never reached", dos_date(2020, 5, 17), dos_time(8, 0, 4)},
+  };
+  InstallRun run(bundle_of(files));
+  ASSERT_EQ(mkdir(run.dir.file("DOCS").c_str(), 0755), 0);
+  ASSERT_TRUE(run.start(in_zone()));
+  ASSERT_TRUE(accept_licence(run));
+
+  // A directory of the name is listed under its bare name.
+  ASSERT_TRUE(run.shows_screen(warning_screen({"DOCS"})));
+  run.press(Key::ENTER);
+  ASSERT_TRUE(run.shows(ERROR_TOP, ERROR_LEFT,
+                        error_box_rows({"An error was encountered", "while trying to create a",
+                                        "file.  The copy program", "cannot continue."})));
+  run.press(Key::ENTER);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(0)) << status;
+  expect_terminal_given_back(run.session);
+
+  // The file before the failure is complete; nothing after it was touched.
+  EXPECT_EQ(names_in(run.dir.path()), (std::vector<std::string>{"DOCS", "FIRST.TXT", "setup"}));
+  expect_delivered(run.dir.path(), files[0]);
+  EXPECT_EQ(names_in(run.dir.file("DOCS")), std::vector<std::string>{});
+}
+
+// The terminal stops taking output (XOFF) before the word is confirmed, so
+// the run is held while it draws "Copying in Progress"; the signal comes
+// then, and the run meets it at its first write into a delivered file.
+TEST(SfxInstall, SignalDuringTheCopyLeavesNoTemporaryFileAndEndsWith143) {
+  InstallRun run(bundle_of(small_delivery()));
+  ASSERT_TRUE(run.start());
+  if (!syscall_visible(run.session.pid())) {
+    GTEST_SKIP() << "/proc/<pid>/syscall is not readable here: cannot tell when the run is held";
+  }
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.page_to_final());
+  run.type("AGREE");
+  ASSERT_TRUE(run.session.wait_for_text_at(23, 16, "[AGREE]")) << run.session.screen_text();
+  // Stopped only once the page is out whole: the run waits for a key.
+  ASSERT_TRUE(run.session.wait_until([&] { return waiting_for_key(run.session.pid()); }));
+  run.session.send("\x13");  // XOFF
+  run.press(Key::ENTER);
+  ASSERT_TRUE(run.session.wait_until([&] { return blocked_writing_output(run.session.pid()); }))
+      << "the run was not held drawing the next screen" << run.session.screen_text();
+  run.session.send_signal(SIGTERM);
+  run.session.send("\x11");  // XON
+  ExitStatus status = run.session.wait_exit();
+  EXPECT_EQ(status, ExitStatus::code_of(143)) << status;
+  expect_terminal_given_back(run.session);
+  EXPECT_TRUE(output_showed(run.session.output(), 25, 80, DIALOG_TOP, DIALOG_LEFT, COPYING));
+  EXPECT_EQ(names_in(run.dir.path()), std::vector<std::string>{"setup"});
+}
+
+}  // namespace
+}  // namespace bundlet::e2e
