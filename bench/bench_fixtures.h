@@ -25,7 +25,7 @@ void fill_payload(char* bytes, size_t count, uint64_t seed);
 // files of unequal sizes (none a multiple of the chunk size).
 uint64_t payload_share(uint64_t total, int files, int index);
 
-// A bundle spec whose `files` files carry `total` bytes in all, with the
+// A BundleSpec whose `files` files carry `total` bytes in all, with the
 // acceptance word "AGREE" and a 7,500-byte licence.
 BundleSpec payload_spec(uint64_t total, int files);
 
