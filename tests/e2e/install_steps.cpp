@@ -1,5 +1,6 @@
 #include "install_steps.h"
 
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -298,6 +299,60 @@ bool waiting_for_key(pid_t pid) {
 #endif
   if (number == SYS_ppoll || number == SYS_pselect6) return true;
   return number == SYS_read && std::strtoul(first.c_str(), nullptr, 16) == STDIN_FILENO;
+}
+
+PtyOptions zoned_options() {
+  PtyOptions options;
+  options.environment["TZ"] = ZONE;
+  return options;
+}
+
+std::string patterned(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed;
+  for (char& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string readme_text() {
+  std::string text;
+  while (text.size() < 2000) text += "Run INSTALL to finish setting up the demo.\r\n";
+  return text;
+}
+
+BundleSpec demo_bundle(std::vector<BundleFile> files) {
+  BundleSpec spec;
+  spec.description = "Bundlet demo package\r\nVersion 1.0";
+  spec.copyright = "Copyright (c) 2024 Vantor\r\nAll rights reserved.";
+  for (int i = 1; i <= 30; ++i) {
+    if (i > 1) spec.licence += "^";
+    spec.licence += "Clause " + std::to_string(i) + ": the licensee keeps this clause.";
+  }
+  spec.accept_word = "AGREE";
+  spec.files = std::move(files);
+  return spec;
+}
+
+void expect_delivered(const std::string& directory, const BundleFile& file) {
+  SCOPED_TRACE(file.name);
+  std::string path = directory + "/" + file.name;
+  struct stat status{};
+  ASSERT_EQ(lstat(path.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_NE(status.st_mode & S_IWUSR, 0u) << "written read-only";
+  EXPECT_EQ(status.st_size, static_cast<off_t>(file.bytes.size()));
+  EXPECT_TRUE(read_file(path) == file.bytes) << "the bytes differ";
+  EXPECT_EQ(status.st_mtim.tv_sec, dos_moment(file.date, file.time, ZONE_HOURS_EAST));
+  EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+}
+
+void expect_terminal_given_back(PtySession& session) {
+  EXPECT_TRUE(session.on_main_screen());
+  EXPECT_TRUE(session.terminal_in_line_mode());
+  EXPECT_TRUE(session.cursor_visible());
 }
 
 InstallRun::InstallRun(const BundleSpec& bundle_spec, const std::string& bundle_name)

@@ -93,6 +93,28 @@ bool waiting_for_key(pid_t pid);
 // Whether /proc tells the system call a process of ours is in.
 bool syscall_visible(pid_t pid);
 
+// The zone the runs take local time in: three hours east of UTC, so that a
+// date set as UTC would show.
+inline constexpr const char* ZONE = "XYZ-3";
+inline constexpr int ZONE_HOURS_EAST = 3;
+// Terminal options with TZ set to ZONE.
+PtyOptions zoned_options();
+
+// Bytes that differ from chunk to chunk, so that a chunk written twice or
+// out of place shows.
+std::string patterned(size_t size, uint32_t seed);
+// About 2000 bytes of text in CR LF lines.
+std::string readme_text();
+// The demo bundle with `files`: description, copyright, a licence of 30
+// one-row clauses (two reading pages and the final page) and the word AGREE.
+BundleSpec demo_bundle(std::vector<BundleFile> files);
+
+// The delivered file as the bundle holds it: a plain writable file, the same
+// bytes, the recorded date and time (in ZONE) as its modification time.
+void expect_delivered(const std::string& directory, const BundleFile& file);
+// Back on the main screen, in line mode, the cursor shown.
+void expect_terminal_given_back(PtySession& session);
+
 // A bundle and one run of it at an 80 x 25 terminal.
 class InstallRun {
  public:

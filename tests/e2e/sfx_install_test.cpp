@@ -17,50 +17,6 @@
 namespace bundlet::e2e {
 namespace {
 
-// The zone the runs take local time in: three hours east of UTC, so that a
-// date set as UTC would show.
-constexpr const char* ZONE = "XYZ-3";
-constexpr int ZONE_HOURS_EAST = 3;
-
-// "Clause 1: ...^Clause 2: ...": one clause per row, 30 in all, which makes
-// two reading pages and the final page.
-std::string clauses(int count) {
-  std::string body;
-  for (int i = 1; i <= count; ++i) {
-    if (i > 1) body += "^";
-    body += "Clause " + std::to_string(i) + ": the licensee keeps this clause.";
-  }
-  return body;
-}
-
-// Bytes that differ from chunk to chunk, so that a chunk written twice or
-// out of place shows.
-std::string patterned(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  uint32_t state = seed;
-  for (char& byte : bytes) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
-
-std::string readme_text() {
-  std::string text;
-  while (text.size() < 2000) text += "Run INSTALL to finish setting up the demo.\r\n";
-  return text;
-}
-
-BundleSpec bundle_of(std::vector<BundleFile> files) {
-  BundleSpec spec;
-  spec.description = "Bundlet demo package\r\nVersion 1.0";
-  spec.copyright = "Copyright (c) 2024 Vantor\r\nAll rights reserved.";
-  spec.licence = clauses(30);
-  spec.accept_word = "AGREE";
-  spec.files = std::move(files);
-  return spec;
-}
-
 // Three files: text, binary over a megabyte (chunks and a remainder), empty.
 std::vector<BundleFile> delivery() {
   return {
@@ -68,33 +24,6 @@ std::vector<BundleFile> delivery() {
       {"DATA.BIN", patterned(64 * 16384 + 3, 7), dos_date(1999, 12, 31), dos_time(23, 59, 58)},
       {"EMPTY.DAT", "", dos_date(1980, 1, 1), dos_time(0, 0, 0)},
   };
-}
-
-PtyOptions in_zone() {
-  PtyOptions options;
-  options.environment["TZ"] = ZONE;
-  return options;
-}
-
-// The delivered file as the bundle holds it: same bytes, the recorded date
-// and time as its modification time.
-void expect_delivered(const std::string& directory, const BundleFile& file) {
-  SCOPED_TRACE(file.name);
-  std::string path = directory + "/" + file.name;
-  struct stat status{};
-  ASSERT_EQ(lstat(path.c_str(), &status), 0);
-  EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_NE(status.st_mode & S_IWUSR, 0u) << "written read-only";
-  EXPECT_EQ(status.st_size, static_cast<off_t>(file.bytes.size()));
-  EXPECT_TRUE(read_file(path) == file.bytes) << "the bytes differ";
-  EXPECT_EQ(status.st_mtim.tv_sec, dos_moment(file.date, file.time, ZONE_HOURS_EAST));
-  EXPECT_EQ(status.st_mtim.tv_nsec, 0);
-}
-
-void expect_terminal_given_back(PtySession& session) {
-  EXPECT_TRUE(session.on_main_screen());
-  EXPECT_TRUE(session.terminal_in_line_mode());
-  EXPECT_TRUE(session.cursor_visible());
 }
 
 const Rows NOTICE = {
@@ -137,9 +66,9 @@ const Rows FINAL_PAGE_BOTTOM = {
 };
 
 TEST(SfxInstall, AcceptedLicenceCopiesEveryFileWithItsDateAndEndsWithOne) {
-  InstallRun run(bundle_of(delivery()));
+  InstallRun run(demo_bundle(delivery()));
   ASSERT_EQ(run.last_page(), 2);
-  ASSERT_TRUE(run.start(in_zone()));
+  ASSERT_TRUE(run.start(zoned_options()));
 
   ASSERT_TRUE(run.shows_screen(NOTICE));
   run.press(Key::ENTER);
@@ -181,7 +110,7 @@ TEST(SfxInstall, AcceptedLicenceCopiesEveryFileWithItsDateAndEndsWithOne) {
 }
 
 TEST(SfxInstall, DecliningOnTheFirstPageWritesNothingAndEndsWithOne) {
-  InstallRun run(bundle_of(delivery()));
+  InstallRun run(demo_bundle(delivery()));
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pass_notice());
   ASSERT_TRUE(run.shows_page(0));
@@ -194,7 +123,7 @@ TEST(SfxInstall, DecliningOnTheFirstPageWritesNothingAndEndsWithOne) {
 }
 
 TEST(SfxInstall, DecliningOnTheFinalPageAfterOneChangeOfMindWritesNothing) {
-  InstallRun run(bundle_of(delivery()));
+  InstallRun run(demo_bundle(delivery()));
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pass_notice());
   ASSERT_TRUE(run.page_to_final());
@@ -252,7 +181,7 @@ std::vector<BundleFile> small_delivery() {
 }
 
 TEST(SfxInstall, LeavingTheExistingFilesListKeepsTheOldFileAndEndsWithZero) {
-  InstallRun run(bundle_of(small_delivery()));
+  InstallRun run(demo_bundle(small_delivery()));
   std::string old_file = run.dir.file("README.TXT");
   ASSERT_TRUE(write_file(old_file, "the old readme\n"));
   timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -281,14 +210,14 @@ TEST(SfxInstall, LeavingTheExistingFilesListKeepsTheOldFileAndEndsWithZero) {
 }
 
 TEST(SfxInstall, OverwritingReplacesPlainReadOnlyAndLinkedFilesAndEndsWithOne) {
-  InstallRun run(bundle_of(small_delivery()));
+  InstallRun run(demo_bundle(small_delivery()));
   TempDir elsewhere;
   ASSERT_TRUE(write_file(run.dir.file("README.TXT"), "the old readme\n"));
   ASSERT_TRUE(write_file(run.dir.file("DATA.BIN"), "old read-only data", 0444));
   // A link to a file outside: replaced itself, never written through.
   ASSERT_TRUE(write_file(elsewhere.file("target"), "not to be touched"));
   ASSERT_EQ(symlink(elsewhere.file("target").c_str(), run.dir.file("EMPTY.DAT").c_str()), 0);
-  ASSERT_TRUE(run.start(in_zone()));
+  ASSERT_TRUE(run.start(zoned_options()));
   ASSERT_TRUE(accept_licence(run));
 
   ASSERT_TRUE(run.shows_screen(warning_screen({
@@ -314,9 +243,9 @@ TEST(SfxInstall, AFileThatCannotBeCreatedStopsTheCopyAndEndsWithZero) {
       {"DOCS", "a file, where a directory stands", dos_date(2020, 5, 17), dos_time(8, 0, 2)},
       {"LAST.TXT", "never reached", dos_date(2020, 5, 17), dos_time(8, 0, 4)},
   };
-  InstallRun run(bundle_of(files));
+  InstallRun run(demo_bundle(files));
   ASSERT_EQ(mkdir(run.dir.file("DOCS").c_str(), 0755), 0);
-  ASSERT_TRUE(run.start(in_zone()));
+  ASSERT_TRUE(run.start(zoned_options()));
   ASSERT_TRUE(accept_licence(run));
 
   // A directory of the name is listed under its bare name.
@@ -341,7 +270,7 @@ TEST(SfxInstall, AFileThatCannotBeCreatedStopsTheCopyAndEndsWithZero) {
 // the run is held while it draws "Copying in Progress"; the signal comes
 // then, and the run meets it at its first write into a delivered file.
 TEST(SfxInstall, SignalDuringTheCopyLeavesNoTemporaryFileAndEndsWith143) {
-  InstallRun run(bundle_of(small_delivery()));
+  InstallRun run(demo_bundle(small_delivery()));
   ASSERT_TRUE(run.start());
   if (!syscall_visible(run.session.pid())) {
     GTEST_SKIP() << "/proc/<pid>/syscall is not readable here: cannot tell when the run is held";

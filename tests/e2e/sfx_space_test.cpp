@@ -1,0 +1,173 @@
+// Whole runs on a small disk: a tmpfs mounted in a mount namespace of this
+// test's own (root only), as the current directory of the bundle, which
+// itself stays outside it. Too little space is told before the licence; a
+// disk that fills up during the copy is a write failure that leaves no
+// half-written file.
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "install_steps.h"
+
+namespace bundlet::e2e {
+namespace {
+
+// Why this process cannot mount a disk of its own; empty when it can. The
+// first call moves the process into a private mount namespace, so that
+// nothing mounted here is seen outside it.
+std::string why_no_private_mounts() {
+  static std::string why = [] {
+    if (geteuid() != 0) return std::string("mounting a small disk needs root");
+    if (unshare(CLONE_NEWNS) != 0) {
+      return std::string("no mount namespace of our own: unshare: ") + std::strerror(errno);
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return std::string("cannot make the mounts private: ") + std::strerror(errno);
+    }
+    return std::string();
+  }();
+  return why;
+}
+
+// A tmpfs of `size` (mount's notation: "256k") on `directory`, created for
+// it, and lazily unmounted at the end.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& directory, const std::string& size) : path_(directory) {
+    why_not_ = why_no_private_mounts();
+    if (!why_not_.empty()) return;
+    if (mkdir(path_.c_str(), 0755) != 0 ||
+        mount("none", path_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+      why_not_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& why_not() const { return why_not_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  uint64_t block_size() const { return disk().f_frsize; }
+  uint64_t free_bytes() const { return uint64_t(disk().f_bavail) * disk().f_frsize; }
+
+ private:
+  struct statvfs disk() const {
+    struct statvfs status{};
+    statvfs(path_.c_str(), &status);
+    return status;
+  }
+
+  std::string path_;
+  std::string why_not_;
+  bool mounted_ = false;
+};
+
+// Bytes in whole blocks of `block`.
+uint64_t blocks_of(uint64_t bytes, uint64_t block) { return (bytes + block - 1) / block * block; }
+
+TEST(SfxSmallDisk, TooLittleSpaceIsToldRightAfterTheNoticeAndEndsWithOne) {
+  // 74 blocks of 4096 bytes needed on a disk of 64.
+  InstallRun run(demo_bundle({{"BIG.BIN", patterned(300000, 3), 0, 0}}));
+  SmallDisk disk(run.dir.file("drive"), "256k");
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  if (disk.block_size() != 4096) {
+    GTEST_SKIP() << "the box below is written for blocks of 4096 bytes, not " << disk.block_size();
+  }
+  ASSERT_LT(disk.free_bytes(), 303104u);
+  PtyOptions options;
+  options.directory = disk.path();
+  ASSERT_TRUE(run.start(options));
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.shows(ERROR_TOP, ERROR_LEFT,
+                        error_box_rows({"There is not enough space to", "copy the Bundlet software",
+                                        "files.  A minimum of", "'303104' bytes are required.",
+                                        "The copy program cannot", "continue."})));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  expect_terminal_given_back(run.session);
+  // No licence page came between the notice and the box.
+  EXPECT_EQ(run.session.output().find("License Agreement"), std::string::npos);
+  EXPECT_EQ(names_in(disk.path()), std::vector<std::string>{});
+}
+
+// The disk has room for both files when the run checks it; while the
+// licence is read something else fills it, leaving room for the first file
+// only.
+class SfxFillingDisk : public testing::Test {
+ protected:
+  SfxFillingDisk()
+      : run_(demo_bundle({first_, {"SECOND.BIN", patterned(600000, 5), 0, 0}})),
+        disk_(run_.dir.file("drive"), "1m") {}
+
+  // Runs up to the write error box; the second file's temporary file then
+  // stands beside the first file, complete.
+  void run_into_the_write_error() {
+    if (!disk_.why_not().empty()) GTEST_SKIP() << disk_.why_not();
+    uint64_t block = disk_.block_size();
+    uint64_t needed = blocks_of(first_.bytes.size(), block) + blocks_of(600000, block);
+    ASSERT_GE(disk_.free_bytes(), needed);
+    PtyOptions options = zoned_options();
+    options.directory = disk_.path();
+    ASSERT_TRUE(run_.start(options));
+    ASSERT_TRUE(run_.pass_notice());
+    ASSERT_TRUE(run_.page_to_final());
+
+    uint64_t keep_free = blocks_of(first_.bytes.size(), block) + 16 * block;
+    ASSERT_TRUE(write_file(disk_.file("FILLER"), std::string(disk_.free_bytes() - keep_free, 'f')));
+    ASSERT_TRUE(run_.accept());
+    ASSERT_TRUE(run_.shows(ERROR_TOP, ERROR_LEFT,
+                           error_box_rows({"An error was encountered", "while writing to the output",
+                                           "file.  The copy program", "cannot continue."})));
+    std::vector<std::string> temporary = temporary_files_in(disk_.path());
+    ASSERT_EQ(temporary.size(), 1u);
+    EXPECT_EQ(names_in(disk_.path()), (std::vector<std::string>{temporary[0], "FILLER", "FIRST.TXT"}));
+  }
+
+  void expect_first_file_alone() {
+    EXPECT_EQ(names_in(disk_.path()), (std::vector<std::string>{"FILLER", "FIRST.TXT"}));
+    expect_delivered(disk_.path(), first_);
+  }
+
+  BundleFile first_{"FIRST.TXT", patterned(100000, 4), dos_date(2022, 2, 22), dos_time(22, 22, 22)};
+  InstallRun run_;
+  SmallDisk disk_;  // after run_: unmounted before its directory goes
+};
+
+TEST_F(SfxFillingDisk, AFullDiskIsAWriteFailureThatLeavesNoHalfFileAndEndsWithZero) {
+  run_into_the_write_error();
+  if (IsSkipped() || HasFatalFailure()) return;
+  run_.press(Key::ENTER);
+  ASSERT_TRUE(run_.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ExitStatus status = run_.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(0)) << status;
+  expect_terminal_given_back(run_.session);
+  expect_first_file_alone();
+}
+
+TEST_F(SfxFillingDisk, ASignalWhileTheWriteErrorIsShownRemovesTheHalfFileAndEndsWith143) {
+  run_into_the_write_error();
+  if (IsSkipped() || HasFatalFailure()) return;
+  run_.session.send_signal(SIGTERM);
+  ExitStatus status = run_.session.wait_exit();
+  EXPECT_EQ(status, ExitStatus::code_of(143)) << status;
+  expect_terminal_given_back(run_.session);
+  expect_first_file_alone();
+}
+
+}  // namespace
+}  // namespace bundlet::e2e
