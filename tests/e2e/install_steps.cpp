@@ -401,6 +401,18 @@ testing::AssertionResult InstallRun::shows(int row, int column, const Rows& line
                                      << screen_text(lines) << "the screen:" << session.screen_text();
 }
 
+testing::AssertionResult InstallRun::shows_before_beep(const Rows& screen, int bell) {
+  testing::AssertionResult shown = shows_screen(screen);
+  if (!shown) return shown;
+  if (!session.wait_for_bells(bell)) {
+    return testing::AssertionFailure() << "no bell " << bell << " with the screen";
+  }
+  // The beep lasts three clock ticks, then the wait throws the keys typed
+  // so far away.
+  if (!key_waits_visible_) session.settle(1.0);
+  return testing::AssertionSuccess();
+}
+
 testing::AssertionResult InstallRun::pass_notice() {
   testing::AssertionResult shown =
       shows_screen(notice_screen(name, spec.description, spec.copyright));

@@ -126,6 +126,10 @@ class InstallRun {
   // Waits until `lines` stand from (row, column).
   testing::AssertionResult shows(int row, int column, const Rows& lines);
   testing::AssertionResult shows_screen(const Rows& screen) { return shows(0, 0, screen); }
+  // Waits for a screen that is shown before it beeps (the existing-files
+  // warning), then for the `bell`-th bell of the run; where /proc does not
+  // tell when the run waits for a key, gives the beep time to end.
+  testing::AssertionResult shows_before_beep(const Rows& screen, int bell);
   // Waits for the notice, then ENTER.
   testing::AssertionResult pass_notice();
   // Waits for licence page `page` as a whole.

@@ -189,13 +189,14 @@ TEST(SfxInstall, LeavingTheExistingFilesListKeepsTheOldFileAndEndsWithZero) {
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(accept_licence(run));
 
+  // The list beeps once it stands; so does the dialog.
   Rows warning = warning_screen({"README.TXT"});
-  ASSERT_TRUE(run.shows_screen(warning));
+  ASSERT_TRUE(run.shows_before_beep(warning, 1));
   run.press(Key::F3);
   ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
   // ESC: the list again, whole, asking again.
   run.press(Key::ESCAPE);
-  ASSERT_TRUE(run.shows_screen(warning));
+  ASSERT_TRUE(run.shows_before_beep(warning, 3));
   run.press(Key::F3);
   ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
   ExitStatus status = run.end_with_enter();
@@ -220,11 +221,12 @@ TEST(SfxInstall, OverwritingReplacesPlainReadOnlyAndLinkedFilesAndEndsWithOne) {
   ASSERT_TRUE(run.start(zoned_options()));
   ASSERT_TRUE(accept_licence(run));
 
-  ASSERT_TRUE(run.shows_screen(warning_screen({
-      "README.TXT",
-      "'DATA.BIN' : This file has one or more file attributes set.",
-      "'EMPTY.DAT' : This file has one or more file attributes set.",
-  })));
+  ASSERT_TRUE(run.shows_before_beep(warning_screen({
+                                        "README.TXT",
+                                        "'DATA.BIN' : This file has one or more file attributes set.",
+                                        "'EMPTY.DAT' : This file has one or more file attributes set.",
+                                    }),
+                                    1));
   run.press(Key::ENTER);
   ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_COMPLETE));
   ExitStatus status = run.end_with_enter();
@@ -249,7 +251,7 @@ TEST(SfxInstall, AFileThatCannotBeCreatedStopsTheCopyAndEndsWithZero) {
   ASSERT_TRUE(accept_licence(run));
 
   // A directory of the name is listed under its bare name.
-  ASSERT_TRUE(run.shows_screen(warning_screen({"DOCS"})));
+  ASSERT_TRUE(run.shows_before_beep(warning_screen({"DOCS"}), 1));
   run.press(Key::ENTER);
   ASSERT_TRUE(run.shows(ERROR_TOP, ERROR_LEFT,
                         error_box_rows({"An error was encountered", "while trying to create a",
