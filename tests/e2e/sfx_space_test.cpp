@@ -3,6 +3,7 @@
 // itself stays outside it. Too little space is told before the licence; a
 // disk that fills up during the copy is a write failure that leaves no
 // half-written file.
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -102,6 +103,70 @@ TEST(SfxSmallDisk, TooLittleSpaceIsToldRightAfterTheNoticeAndEndsWithOne) {
   expect_terminal_given_back(run.session);
   // No licence page came between the notice and the box.
   EXPECT_EQ(run.session.output().find("License Agreement"), std::string::npos);
+  EXPECT_EQ(names_in(disk.path()), std::vector<std::string>{});
+}
+
+// A bundle of `spec`'s texts whose files are all the same hole of `size`
+// bytes behind the texts: a sparse file that takes no room however much it
+// carries. Empty when it cannot be written sparse.
+std::string write_sparse_bundle(const std::string& directory, const BundleSpec& spec,
+                                const std::vector<std::string>& names, uint32_t size) {
+  BundleSpec texts = spec;
+  texts.files.clear();
+  texts.image = read_file(sfx_path());
+  BundleLayout layout = lay_out_bundle(texts);
+  std::string bytes = layout.bytes.substr(0, layout.table_offset);
+  std::vector<IndexRecord> records = layout.records;
+  for (const std::string& name : names) {
+    records.push_back(make_record(name, size, static_cast<uint32_t>(bytes.size())));
+  }
+  uint64_t table_offset = bytes.size() + uint64_t(size);
+  records.push_back(trailer_record(static_cast<uint32_t>(table_offset)));
+  std::string table(records.size() * INDEX_RECORD_SIZE, '\0');
+  for (size_t i = 0; i < records.size(); ++i) {
+    encode_record(records[i], reinterpret_cast<uint8_t*>(&table[i * INDEX_RECORD_SIZE]));
+  }
+  std::string path = directory + "/setup";
+  if (!write_file(path, bytes, 0755)) return "";
+  int descriptor = open(path.c_str(), O_WRONLY);
+  bool written = descriptor >= 0 &&
+                 pwrite(descriptor, table.data(), table.size(), off_t(table_offset)) ==
+                     static_cast<ssize_t>(table.size());
+  struct stat status{};
+  written = written && fstat(descriptor, &status) == 0 &&
+            uint64_t(status.st_blocks) * 512 < 64u * 1024 * 1024;
+  if (descriptor >= 0) close(descriptor);
+  if (!written) unlink(path.c_str());
+  return written ? path : "";
+}
+
+// Two files of four thousand million bytes each (one stretch of the bundle
+// twice): the need is past 32 bits and told in full.
+TEST(SfxSmallDisk, ANeedPast32BitsIsToldInFull) {
+  TempDir bundle_dir;
+  SmallDisk disk(bundle_dir.file("drive"), "256k");
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  if (disk.block_size() != 4096) {
+    GTEST_SKIP() << "the box below is written for blocks of 4096 bytes, not " << disk.block_size();
+  }
+  std::string bundle = write_sparse_bundle(bundle_dir.path(), demo_bundle({}),
+                                           {"HUGE1.BIN", "HUGE2.BIN"}, 4000000000u);
+  if (bundle.empty()) GTEST_SKIP() << "the scratch directory cannot hold a sparse file";
+  PtySession session;
+  PtyOptions options;
+  options.directory = disk.path();
+  ASSERT_TRUE(session.start(bundle, options)) << session.error();
+  Rows notice = notice_screen("setup", demo_bundle({}).description, demo_bundle({}).copyright);
+  ASSERT_TRUE(session.wait_for_block(0, 0, notice)) << session.screen_text();
+  session.press(Key::ENTER);
+  // 976563 blocks of 4096 bytes for each file.
+  Rows box = error_box_rows({"There is not enough space to", "copy the Bundlet software",
+                             "files.  A minimum of", "'8000004096' bytes are",
+                             "required.  The copy program", "cannot continue."});
+  ASSERT_TRUE(session.wait_for_block(ERROR_TOP, ERROR_LEFT, box)) << session.screen_text();
+  session.press(Key::ENTER);
+  ExitStatus status = session.wait_exit();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
   EXPECT_EQ(names_in(disk.path()), std::vector<std::string>{});
 }
 
