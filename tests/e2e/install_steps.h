@@ -61,9 +61,8 @@ struct PagerScript {
 };
 
 // The screens of the licence pager as the library composes them over a
-// headless terminal: the screen at each key wait, for the keys `script`
-// (built with the HeadlessTerminal helpers). The pager's result goes to
-// `result`.
+// headless terminal: the screen at each key wait, for the keys of `script`.
+// The pager's result goes to `result`.
 std::vector<Rows> pager_screens(const std::string& body, const std::string& accept_word,
                                 const PagerScript& script, int* result = nullptr);
 // The index of the pager's last page for this body (-1: none could be made).
