@@ -29,44 +29,11 @@ int refuse(Archive& archive, IndexFault fault, int entry) {
   return 0;
 }
 
-// 1 when the file has a byte at `position`, 0 when it ends before, -1 when
-// the read fails.
-int has_byte_at(Archive& archive, uint64_t position) {
-  uint8_t byte = 0;
-  uint32_t done = 0;
-  archive.files->seek_file(archive.handle, static_cast<int64_t>(position), SEEK_FROM_START);
-  if (!archive.files->read_file(archive.handle, 1, &byte, &done)) return -1;
-  return done == 1 ? 1 : 0;
-}
-
-// The file layer tells no file size, so it is found by reading single bytes:
-// first at `guess`, where the index table says the file ends, then by
-// doubling and halving. 0 when a read fails.
-int measure_file(Archive& archive, uint64_t guess) {
-  if (guess > 0) {
-    int last = has_byte_at(archive, guess - 1);
-    int behind = last == 1 ? has_byte_at(archive, guess) : 0;
-    if (last < 0 || behind < 0) return 0;
-    if (last == 1 && behind == 0) {
-      archive.file_size = guess;
-      return 1;
-    }
-  }
-  // The size lies in [low, high].
-  uint64_t low = 0;
-  uint64_t bound = 1;
-  for (int found; (found = has_byte_at(archive, bound - 1)) != 0; bound *= 2) {
-    if (found < 0) return 0;
-    low = bound;
-  }
-  uint64_t high = bound - 1;
-  while (low < high) {
-    uint64_t middle = low + (high - low + 1) / 2;
-    int found = has_byte_at(archive, middle - 1);
-    if (found < 0) return 0;
-    if (found) low = middle; else high = middle - 1;
-  }
-  archive.file_size = low;
+// The size of the file: the position of its end. 0 when it cannot be had.
+int measure_file(Archive& archive) {
+  int64_t end = 0;
+  if (!archive.files->seek_file(archive.handle, 0, SEEK_FROM_END, &end)) return 0;
+  archive.file_size = static_cast<uint64_t>(end);
   return 1;
 }
 
@@ -93,10 +60,7 @@ int load_table(Archive& archive) {
 int check_index(Archive& archive) {
   const ArchiveIndex& index = archive.index;
   if (index.entry_count < FIRST_FILE_ENTRY) return refuse(archive, INDEX_TOO_FEW_ENTRIES, -1);
-  const IndexRecord& trailer = index.records[index.entry_count];
-  uint64_t table_end =
-      uint64_t{trailer.offset} + uint64_t{INDEX_RECORD_SIZE} * (index.entry_count + 1);
-  if (!measure_file(archive, table_end)) return report_read(archive);
+  if (!measure_file(archive)) return report_read(archive);
   for (int i = 0; i < index.entry_count; ++i) {
     const IndexRecord& record = index.records[i];
     if (uint64_t{record.offset} + record.size > archive.file_size) {

@@ -43,7 +43,9 @@ class FileLayer {
   // The way out after a failed write.
   virtual void abandon_file(FileHandle handle) = 0;
 
-  virtual int seek_file(FileHandle handle, int64_t offset, int origin) = 0;
+  // `position`, when given, receives the new position from the start.
+  virtual int seek_file(FileHandle handle, int64_t offset, int origin,
+                        int64_t* position = nullptr) = 0;
 
   // 1 when the system reports no error. `done`, when given, receives the
   // number of bytes actually read (fewer at the end of the file).

@@ -230,10 +230,13 @@ void PosixFileLayer::abandon_file(FileHandle handle) {
   release_slot(slot);
 }
 
-int PosixFileLayer::seek_file(FileHandle handle, int64_t offset, int origin) {
+int PosixFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int64_t* position) {
   if (!open_.count(handle) || (origin != SEEK_FROM_START && origin != SEEK_FROM_END)) return 0;
   int whence = origin == SEEK_FROM_START ? SEEK_SET : SEEK_END;
-  return system_call([&] { return ::lseek(handle, off_t(offset), whence); }) >= 0;
+  long reached = system_call([&] { return ::lseek(handle, off_t(offset), whence); });
+  if (reached < 0) return 0;
+  if (position) *position = reached;
+  return 1;
 }
 
 int PosixFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, uint32_t* done) {

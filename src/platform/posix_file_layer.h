@@ -27,7 +27,8 @@ class PosixFileLayer : public FileLayer {
   FileHandle create_file(const char* name, int attribute) override;
   int close_file(FileHandle handle) override;
   void abandon_file(FileHandle handle) override;
-  int seek_file(FileHandle handle, int64_t offset, int origin) override;
+  int seek_file(FileHandle handle, int64_t offset, int origin,
+                int64_t* position = nullptr) override;
   int read_file(FileHandle handle, uint32_t count, void* buffer,
                 uint32_t* done = nullptr) override;
   // Ends the run after any write call during which a termination signal

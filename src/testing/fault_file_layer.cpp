@@ -41,12 +41,13 @@ void FaultFileLayer::abandon_file(FileHandle handle) {
   inner_.abandon_file(handle);
 }
 
-int FaultFileLayer::seek_file(FileHandle handle, int64_t offset, int origin) {
+int FaultFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int64_t* position) {
   ++counts.seeks;
-  int result = inner_.seek_file(handle, offset, origin);
+  int64_t reached = -1;
+  int result = inner_.seek_file(handle, offset, origin, &reached);
   auto found = handles_.find(handle);
-  if (result && found != handles_.end())
-    found->second.position = origin == SEEK_FROM_START ? offset : -1;
+  if (result && found != handles_.end()) found->second.position = reached;
+  if (result && position) *position = reached;
   return result;
 }
 

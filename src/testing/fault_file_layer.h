@@ -16,10 +16,8 @@ class FaultFileLayer : public FileLayer {
  public:
   explicit FaultFileLayer(FileLayer& inner) : inner_(inner) {}
 
-  // The offset faults look at the position of the handle read from: known
-  // from the start of the file and after a seek from the start, unknown
-  // (the faults do not fire) after a seek from the end until the next seek
-  // from the start.
+  // The offset faults look at the position of the handle read from, as the
+  // inner layer reports it after each seek.
   struct Faults {
     bool fail_open = false;
     bool fail_create = false;         // every create fails
@@ -59,7 +57,8 @@ class FaultFileLayer : public FileLayer {
   FileHandle create_file(const char* name, int attribute) override;
   int close_file(FileHandle handle) override;
   void abandon_file(FileHandle handle) override;
-  int seek_file(FileHandle handle, int64_t offset, int origin) override;
+  int seek_file(FileHandle handle, int64_t offset, int origin,
+                int64_t* position = nullptr) override;
   int read_file(FileHandle handle, uint32_t count, void* buffer,
                 uint32_t* done = nullptr) override;
   int write_file(FileHandle handle, uint32_t count, const void* buffer) override;

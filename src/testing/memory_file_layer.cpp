@@ -79,7 +79,7 @@ void MemoryFileLayer::abandon_file(FileHandle handle) {
   handles_.erase(handle);
 }
 
-int MemoryFileLayer::seek_file(FileHandle handle, int64_t offset, int origin) {
+int MemoryFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int64_t* reached) {
   Open* open = handle_of(handle);
   log.push_back(line("seek", open ? open->name : "?", offset) + " " + std::to_string(origin));
   const std::string* bytes = open ? contents(*open) : nullptr;
@@ -87,6 +87,7 @@ int MemoryFileLayer::seek_file(FileHandle handle, int64_t offset, int origin) {
   int64_t position = origin == SEEK_FROM_START ? offset : int64_t(bytes->size()) + offset;
   if (position < 0) return 0;
   open->position = position;
+  if (reached) *reached = position;
   return 1;
 }
 
