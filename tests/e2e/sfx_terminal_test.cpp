@@ -156,6 +156,8 @@ struct SignalCase {
   int status;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
 class SfxSignals : public SfxTerminal, public testing::WithParamInterface<SignalCase> {};
 
 TEST_P(SfxSignals, SignalRestoresTheTerminalAndEndsWith128PlusSignal) {
@@ -192,6 +194,8 @@ struct ColourCase {
   bool bold;
   bool reverse;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
 class SfxColours : public SfxTerminal, public testing::WithParamInterface<ColourCase> {};
 
