@@ -13,7 +13,8 @@ constexpr const char* USAGE =
     "usage: bundlet pack -o OUT --description FILE --licence FILE --copyright FILE\n"
     "                    [--accept-word WORD] [--stub PATH] FILE...\n"
     "       bundlet list BUNDLE\n"
-    "       bundlet verify BUNDLE\n";
+    "       bundlet verify BUNDLE\n"
+    "       bundlet preview BUNDLE\n";
 
 constexpr const char* HELP =
     "\n"
@@ -27,6 +28,8 @@ constexpr const char* HELP =
     "           of the licence; a licence may also begin with @WORD@ itself.\n"
     "  list     Shows every entry of BUNDLE and its acceptance word.\n"
     "  verify   Checks that BUNDLE will run; prints ok or what is wrong.\n"
+    "  preview  Prints, as text, every screen a person meets before the copy:\n"
+    "           the notice and each page of the licence.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n"
@@ -96,14 +99,17 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
     out << VERSION << "\n";
     return EXIT_DONE;
   }
-  bool known = command == "pack" || command == "list" || command == "verify";
+  bool known = command == "pack" || command == "list" || command == "verify" ||
+               command == "preview";
   if (!known) return usage_error(err, "unknown command '" + command + "'");
   CommandLine line;
   if (int status = parse(argc, argv, command == "pack", line, err)) return status;
   if (command == "pack") return pack_command(line, out, err);
   std::string bundle;
   if (int status = one_bundle(command.c_str(), line, err, bundle)) return status;
-  return command == "list" ? list_command(bundle, out, err) : verify_command(bundle, out, err);
+  if (command == "list") return list_command(bundle, out, err);
+  if (command == "preview") return preview_command(bundle, out, err);
+  return verify_command(bundle, out, err);
 }
 
 }  // namespace bundlet

@@ -25,6 +25,7 @@ int usage_error(std::ostream& err, const std::string& problem);
 int pack_command(const CommandLine& line, std::ostream& out, std::ostream& err);
 int list_command(const std::string& bundle, std::ostream& out, std::ostream& err);
 int verify_command(const std::string& bundle, std::ostream& out, std::ostream& err);
+int preview_command(const std::string& bundle, std::ostream& out, std::ostream& err);
 
 // Rows that `text` takes when placed in a box `width` columns wide: a new
 // row at each line end and when a row is full, as the notice places it.

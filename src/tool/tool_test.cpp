@@ -344,3 +344,65 @@ TEST_F(Tool, HelpAndVersion) {
 
 }  // namespace
 }  // namespace bundlet
+
+namespace bundlet {
+namespace {
+
+class Preview : public Verify {
+ protected:
+  Result preview(const std::string& bytes) {
+    write("SETUP.EXE", bytes);
+    return run({"preview", path("SETUP.EXE")});
+  }
+  // The lines of the screen titled `title`, or none.
+  static std::vector<std::string> screen(const std::string& out, const std::string& title) {
+    std::istringstream lines(out);
+    std::vector<std::string> rows;
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("--- ", 0) == 0) {
+        inside = line == "--- " + title + " ---";
+      } else if (inside) {
+        rows.push_back(line);
+      }
+    }
+    return rows;
+  }
+};
+
+TEST_F(Preview, PrintsTheNoticeAndEveryLicencePage) {
+  std::string terms;
+  for (int i = 1; i <= 30; ++i) terms += "Clause " + std::to_string(i) + " of the terms.\r\n\r\n";
+  spec.licence = terms;
+  spec.accept_word = "YES";
+  Result result = preview(build_bundle(spec));
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  std::vector<std::string> notice = screen(result.out, "screen 1: notice");
+  ASSERT_EQ(notice.size(), 25u);
+  EXPECT_NE(notice[2].find("\u2550 SETUP \u2550"), std::string::npos) << notice[2];
+  EXPECT_NE(notice[23].find("Press ENTER to continue"), std::string::npos);
+
+  std::vector<std::string> first = screen(result.out, "screen 2: licence page 1");
+  ASSERT_EQ(first.size(), 25u);
+  EXPECT_EQ(first[7].rfind("\u2502     Clause 1 of the terms.   ", 0), 0u) << first[7];
+  EXPECT_NE(first[23].find("press PG DN"), std::string::npos);
+
+  // Six clauses a page: the thirtieth is on page 5, the final page.
+  std::vector<std::string> last = screen(result.out, "screen 6: licence page 5");
+  ASSERT_EQ(last.size(), 25u);
+  EXPECT_NE(last[22].find("type 'YES' and press ENTER"), std::string::npos) << last[22];
+  EXPECT_EQ(last[23].substr(0, last[23].find(']') + 1), "\u2502   Acceptance: [   ]");
+  EXPECT_NE(last[14].find("Clause 30 of the terms."), std::string::npos) << last[14];
+  EXPECT_TRUE(screen(result.out, "screen 7: licence page 6").empty());
+}
+
+TEST_F(Preview, ShowsTheErrorBoxOfABundleThatWouldNotRun) {
+  Result result = preview("#!not a bundle at all");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("The file index table"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("would not run"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bundlet
