@@ -4,17 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUNDLET_TESTS=OFF >/dev/null
-cmake --build build --target bundlet bundlet-sfx
-mkdir -p build/demo
-build/src/tool/bundlet pack -o build/demo/DEMOKIT \
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUNDLET_TESTS=OFF >/dev/null
+cmake --build build-demo --target bundlet bundlet-sfx
+mkdir -p build-demo/demo
+build-demo/src/tool/bundlet pack -o build-demo/demo/DEMOKIT \
   --description examples/description.txt \
   --licence examples/licence.txt \
   --copyright examples/copyright.txt \
   examples/files/README.TXT examples/files/DATA.BIN
-build/src/tool/bundlet list build/demo/DEMOKIT
+build-demo/src/tool/bundlet list build-demo/demo/DEMOKIT
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bundlet-demo.XXXXXX")
-cp build/demo/DEMOKIT "$scratch/"
+cp build-demo/demo/DEMOKIT "$scratch/"
 echo
 if [ -t 0 ] && [ -t 1 ]; then
   echo "Running the bundle in $scratch (the acceptance word is AGREE)."
