@@ -14,6 +14,9 @@ char32_t cp437_to_unicode(uint8_t byte);
 // Control characters 0A and 0D (and 09) map to themselves.
 int unicode_to_cp437(char32_t code_point);
 
+// Appends the UTF-8 bytes of one code point.
+void append_utf8(std::string& out, char32_t code_point);
+
 // UTF-8 text of CP437 bytes.
 std::string cp437_to_utf8(const std::string& bytes);
 

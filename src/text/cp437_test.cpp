@@ -91,3 +91,15 @@ TEST(Cp437, DecodesOneCharacter) {
 
 }  // namespace
 }  // namespace bundlet
+
+namespace bundlet {
+namespace {
+
+TEST(AppendUtf8, EncodesEveryPlane) {
+  std::string out;
+  for (char32_t code_point : {U'A', U'\u00e9', U'\u2550', U'\U0001F600'}) append_utf8(out, code_point);
+  EXPECT_EQ(out, "A\xC3\xA9\xE2\x95\x90\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace bundlet

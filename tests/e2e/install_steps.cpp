@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "licence/licence.h"
+#include "text/cp437.h"
 #include "testing/headless_terminal.h"
 
 namespace bundlet::e2e {
@@ -82,24 +83,6 @@ int cells_of(const std::string& utf8) {
   int cells = 0;
   for (char c : utf8) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return cells;
-}
-
-void append_utf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string screen_text(const Rows& rows) {
