@@ -32,11 +32,7 @@ class MainSequenceTest : public ::testing::Test {
   }
 
   // The page that stood when the n-th key was asked for.
-  std::string screen_at_read(size_t n) {
-    HeadlessTerminal shown;
-    shown.screen = terminal.pages_at_read.at(n);
-    return shown.screen_text();
-  }
+  std::string screen_at_read(size_t n) { return terminal.pages_at_read.at(n).text(); }
 
   BundleSpec spec;
   MemoryFileLayer files;

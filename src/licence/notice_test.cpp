@@ -31,15 +31,7 @@ struct NoticeRun {
     result = show_notice(ui, name, texts, buffer);
   }
   std::string row(int r) const { return terminal.pages_at_read.at(0).row_text(r); }
-  std::string screen() const {
-    std::string text;
-    for (int r = 0; r < SCREEN_ROWS; ++r) {
-      std::string line = row(r);
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line + "\n";
-    }
-    return text;
-  }
+  std::string screen() const { return terminal.pages_at_read.at(0).text(); }
 };
 
 TEST(NoticeTest, DrawsTitleTextsNoticeAndPromptMovedUpUnderShortCopyright) {

@@ -28,16 +28,6 @@ int offset_of(const std::string& body, const std::string& text) {
   return static_cast<int>(at);
 }
 
-std::string screen_of(const TextPage& page) {
-  std::string text;
-  for (int r = 0; r < SCREEN_ROWS; ++r) {
-    std::string line = page.row_text(r);
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  return text;
-}
-
 // A pager run over `body` with the acceptance word `word`.
 struct PagerRun {
   HeadlessTerminal terminal;
@@ -51,7 +41,7 @@ struct PagerRun {
   }
   int run() { return run_pager(ui, body.c_str(), static_cast<int>(body.size()), buffer); }
   // The screen the user saw at the n-th key read.
-  std::string seen(size_t n) const { return screen_of(terminal.pages_at_read.at(n)); }
+  std::string seen(size_t n) const { return terminal.pages_at_read.at(n).text(); }
 };
 
 Pager pager_of(PagerRun& run) {
@@ -393,11 +383,11 @@ TEST(PagerKeysTest, DeclineThenEscapeRedrawsTheSamePage) {
   const auto& pages = run.terminal.pages_at_read;
   ASSERT_EQ(pages.size(), 5u);
   // The dialog stands over page 1; ESC shows page 1 again in full.
-  EXPECT_NE(screen_of(pages[2]).find("Copy Incomplete"), std::string::npos);
-  EXPECT_EQ(screen_of(pages[3]), screen_of(pages[1]));
+  EXPECT_NE(pages[2].text().find("Copy Incomplete"), std::string::npos);
+  EXPECT_EQ(pages[3].text(), pages[1].text());
   // ENTER in the dialog declines and leaves a cleared screen.
   EXPECT_EQ(run.terminal.last_clear_role, ROLE_PLAIN);
-  EXPECT_EQ(screen_of(run.terminal.page()), std::string(SCREEN_ROWS, '\n'));
+  EXPECT_EQ(run.terminal.page().text(), std::string(SCREEN_ROWS, '\n'));
 }
 
 TEST(PagerKeysTest, DeclineOnTheFinalPageToo) {
@@ -469,7 +459,7 @@ TEST(PagerFailureTest, PagesThatCannotBeMeasuredAreDeclinedOrTriedAgain) {
     fail_allocations_after(0);
     EXPECT_EQ(run_pager(ui, "Short licence.", 14, buffer), 1);
     fail_allocations_after(-1);
-    EXPECT_NE(screen_of(terminal.pages_at_read.back()).find("Short licence."), std::string::npos);
+    EXPECT_NE(terminal.pages_at_read.back().text().find("Short licence."), std::string::npos);
   }
 }
 

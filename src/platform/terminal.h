@@ -24,6 +24,8 @@ struct TextPage {
   void fill(uint8_t character, uint8_t attribute);
   // Row as UTF-8, the CP437 glyphs decoded; trailing blanks kept.
   std::string row_text(int row) const;
+  // The whole page as UTF-8, one line a row, trailing blanks removed.
+  std::string text() const;
 };
 
 // PC scan code and character code of one key.

@@ -44,6 +44,16 @@ std::string TextPage::row_text(int row) const {
   return cp437_to_utf8(bytes);
 }
 
+std::string TextPage::text() const {
+  std::string lines;
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    std::string line = row_text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines += line + "\n";
+  }
+  return lines;
+}
+
 uint8_t colour_attribute(int colour_class, int role) {
   // Out of range only through a programming error: plain light grey on black.
   if (colour_class < 0 || colour_class > 3 || role < 0 || role > 4) return 0x07;

@@ -94,14 +94,6 @@ std::string HeadlessTerminal::cells_text(int row, int left, int right) const {
   return cp437_to_utf8(bytes);
 }
 
-std::string HeadlessTerminal::screen_text() const {
-  std::string text;
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
-    std::string line = screen.row_text(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  return text;
-}
+std::string HeadlessTerminal::screen_text() const { return screen.text(); }
 
 }  // namespace bundlet

@@ -48,12 +48,7 @@ class PreviewTerminal : public Terminal {
 };
 
 void print_screen(std::ostream& out, const std::string& title, const TextPage& page) {
-  out << "--- " << title << " ---\n";
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
-    std::string text = page.row_text(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    out << text << "\n";
-  }
+  out << "--- " << title << " ---\n" << page.text();
 }
 
 // The screens up to the licence's final page; 1 when they could all be
