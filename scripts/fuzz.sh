@@ -10,21 +10,7 @@ cd "$(dirname "$0")/.."
 duration=${1:-60}
 case "$duration" in ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;; esac
 
-packages=(cmake ninja-build clang libncurses-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-install_packages() {
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: $*; run as root to install them." >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "$@" >/dev/null
-}
-[ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
+scripts/install-deps.sh clang
 
 # The fuzzer runtime comes with compiler-rt, which Debian packages apart.
 probe=$(mktemp -d)
@@ -32,7 +18,7 @@ trap 'rm -rf "$probe"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' >"$probe/p.cpp"
 if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
   version=$(clang++ --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n1)
-  install_packages "libclang-rt-${version}-dev"
+  scripts/install-deps.sh "libclang-rt-${version}-dev"
 fi
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and testing Bundlet needs on Debian, when missing.
+# Installs what building and testing Bundlet needs on Debian, when missing,
+# and any further PACKAGEs named (the benchmark and fuzz scripts ask for theirs).
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libvterm-dev locales python3)
+packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libvterm-dev locales python3 "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
