@@ -53,16 +53,14 @@ void BM_CopyMemoryLayer(benchmark::State& state) {
   MemoryFileLayer files;
   files.add_file("setup.sfx", payload_bundle().bytes);
   CapturingReport report;
-  Archive archive;
-  archive.files = &files;
-  archive.report = &report;
+  Archive archive(files, report);
   CopyScreen screen;
   if (!open_bundle(archive, "setup.sfx")) {
     state.SkipWithError(("no index: " + report.text()).c_str());
     return;
   }
   for (auto _ : state) {
-    if (!copy_entries(archive, screen.ui, PAYLOAD)) {
+    if (!copy_entries(archive, files, screen.ui, PAYLOAD)) {
       state.SkipWithError(screen.failure(report).c_str());
       break;
     }
@@ -94,9 +92,7 @@ void BM_CopyPosixLayer(benchmark::State& state) {
   ScratchRun scratch;
   PosixFileLayer files;
   CapturingReport report;
-  Archive archive;
-  archive.files = &files;
-  archive.report = &report;
+  Archive archive(files, report);
   CopyScreen screen;
   std::string bundle = (scratch.root / "setup.sfx").string();
   if (!open_bundle(archive, bundle.c_str())) {
@@ -104,7 +100,7 @@ void BM_CopyPosixLayer(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!copy_entries(archive, screen.ui, PAYLOAD)) {
+    if (!copy_entries(archive, files, screen.ui, PAYLOAD)) {
       state.SkipWithError(screen.failure(report).c_str());
       break;
     }

@@ -37,9 +37,7 @@ const std::string& full_bundle() {
 
 // One read_index on a fresh archive; false unless all 55 entries are seen.
 bool read_full_index(FileLayer& files, const char* path, CapturingReport& report) {
-  Archive archive;
-  archive.files = &files;
-  archive.report = &report;
+  Archive archive(files, report);
   int loaded = read_index(archive, path, path);
   files.close_file(archive.handle);
   return loaded && archive.index.entry_count == FULL_INDEX_ENTRIES;

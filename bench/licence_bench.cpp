@@ -17,20 +17,17 @@ const std::string& full_licence() {
   return text;
 }
 
-void give_word(Ui& ui) {
-  ui.field.accept_word = "AGREE";
-  ui.field.input_field = "     ";
-}
+AcceptanceField agree_field() { return AcceptanceField{"AGREE", "     "}; }
 
 void BM_Paginate(benchmark::State& state) {
   HeadlessTerminal terminal;
   Ui ui(terminal);
-  give_word(ui);
+  AcceptanceField field = agree_field();
   RowBuffer buffer;
   const std::string& text = full_licence();
   int last = -1;
   for (auto _ : state) {
-    Pager pager{ui, buffer, text.c_str(), static_cast<int>(text.size())};
+    Pager pager{ui, field, buffer, text.c_str(), static_cast<int>(text.size())};
     last = paginate(pager);
     benchmark::DoNotOptimize(pager.page_starts);
   }
@@ -47,7 +44,7 @@ void BM_FlowTextPage(benchmark::State& state) {
   Ui ui(terminal);
   RowBuffer buffer;
   TextArea area;
-  if (!compose_pager(ui, buffer, false, true, area)) {
+  if (compose_pager(ui, "", buffer, false, true, area) < 0) {
     state.SkipWithError("the page could not be composed");
     return;
   }
@@ -75,9 +72,9 @@ void BM_RunPagerToAcceptance(benchmark::State& state) {
     for (int page = 0; page < MAX_PAGES; ++page) terminal.pg_dn();
     terminal.type("agree").enter();
     Ui ui(terminal);
-    give_word(ui);
+    AcceptanceField field = agree_field();
     RowBuffer buffer;
-    accepted &= run_pager(ui, text.c_str(), static_cast<int>(text.size()), buffer);
+    accepted &= run_pager(ui, field, text.c_str(), static_cast<int>(text.size()), buffer);
     free_rows(buffer);
   }
   if (!accepted) state.SkipWithError("the pager did not accept the word");

@@ -92,9 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileLayer files;
   files.add_file(OWN_PATH, file);
   CapturingReport report;
-  Archive archive;
-  archive.files = &files;
-  archive.report = &report;
+  Archive archive(files, report);
   if (!read_index(archive, OWN_PATH, "setup")) {
     require(report.messages.size() == 1, "a refused index was not told exactly once");
   } else {

@@ -31,8 +31,8 @@ BundleSpec bundle_around(const std::string& licence) {
   return spec;
 }
 
-void check_word(const Ui& ui, const std::string& entry) {
-  const std::string& word = ui.field.accept_word;
+void check_word(const AcceptanceField& field, const std::string& entry) {
+  const std::string& word = field.accept_word;
   if (entry.empty() || entry[0] != '@') {
     require(word.empty(), "a word was found without a header");
   } else {
@@ -41,7 +41,7 @@ void check_word(const Ui& ui, const std::string& entry) {
             "the word holds its delimiter or a NUL");
     require(entry.compare(1, word.size(), word) == 0, "the word is not the header's");
   }
-  require(ui.field.input_field == std::string(word.size(), ' '),
+  require(field.input_field == std::string(word.size(), ' '),
           "the input field is not as many blanks as the word has bytes");
 }
 
@@ -72,9 +72,9 @@ bool shows_nothing(const char* text, int from, int to) {
   return true;
 }
 
-void check_pages(Ui& ui, const LicenceTexts& texts) {
+void check_pages(Ui& ui, AcceptanceField& field, const LicenceTexts& texts) {
   RowBuffer buffer;
-  Pager pager{ui, buffer, texts.body, texts.body_size};
+  Pager pager{ui, field, buffer, texts.body, texts.body_size};
   int last = paginate(pager);
   require(last >= 0 && last < MAX_PAGES, "pagination failed");
   for (int page = 1; page <= last; ++page) {
@@ -83,7 +83,8 @@ void check_pages(Ui& ui, const LicenceTexts& texts) {
   require(pager.page_starts[last] <= texts.body_size, "a page starts past the body");
   if (last < MAX_PAGES - 1) {
     TextArea area;
-    require(compose_pager(ui, buffer, true, last == 0, area) == 1, "the final page failed");
+    require(compose_pager(ui, field.accept_word, buffer, true, last == 0, area) > 0,
+            "the final page failed");
     int row = area.top;
     int shown = flow_text(area.top, PAGE_TEXT_LEFT, area.bottom, PAGE_TEXT_RIGHT, texts.body,
                           pager.page_starts[last], buffer, &row);
@@ -104,17 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.add_file(OWN_PATH, build_bundle(bundle_around(entry)));
   AnsweringTerminal terminal;
   Ui ui(terminal);
-  Archive archive;
-  archive.files = &files;
-  archive.report = &ui;
+  Archive archive(files, ui);
   require(read_index(archive, OWN_PATH, "setup") == 1, "the writer's bundle was refused");
   IndexRecord before = archive.index.records[ENTRY_LICENCE];
   LicenceTexts texts;
-  require(load_texts(archive, ui, texts) == 1, "load_texts failed");
+  AcceptanceField field;
+  require(load_texts(archive, ui, texts, field) == 1, "load_texts failed");
   require(terminal.keys_read == 0, "load_texts showed an error box");
-  check_word(ui, entry);
+  check_word(field, entry);
   check_body(texts, entry, before, archive.index.records[ENTRY_LICENCE]);
-  check_pages(ui, texts);
+  check_pages(ui, field, texts);
   files.close_file(archive.handle);
   return 0;
 }

@@ -53,10 +53,16 @@ enum IndexFault {
   INDEX_UNSAFE_NAME,      // a file name that would leave the current directory
 };
 
-// The open archive of the run: the program's own file and its index.
+// The open archive of the run: the program's own file and its index. It
+// reads itself through `files` and tells its failures to `report`; nothing
+// else goes through them here, so whoever writes the user's files passes its
+// own file layer.
 struct Archive {
-  FileLayer* files = nullptr;
-  ErrorReport* report = nullptr;
+  Archive(FileLayer& file_layer, ErrorReport& error_report)
+      : files(file_layer), report(error_report) {}
+
+  FileLayer& files;
+  ErrorReport& report;
   FileHandle handle = 0;
   ArchiveIndex index;
   std::string program_name;  // base name of the path the program was started by
@@ -70,7 +76,7 @@ struct Archive {
 std::string program_name_of(const char* start_path, const char* own_path);
 
 // Opens `own_path` read-only, records the program name from `start_path`,
-// and loads the index. 1 when loaded, 0 after an error box. Refuses an index
+// and loads the index afresh. 1 when loaded, 0 after an error box. Refuses an index
 // whose file names would leave the current directory and one whose entries
 // reach past the end of the file.
 int read_index(Archive& archive, const char* own_path, const char* start_path);

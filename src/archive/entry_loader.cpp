@@ -7,12 +7,12 @@ namespace bundlet {
 int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Block& buffer) {
   if (count == 0) return 1;
   if (count > MAX_ENTRY_READ) {
-    archive.report->error_box(MSG_MEMORY);
+    archive.report.error_box(MSG_MEMORY);
     return 0;
   }
   buffer = allocate_block(count);
   if (!buffer) {
-    archive.report->error_box(MSG_MEMORY);
+    archive.report.error_box(MSG_MEMORY);
     return 0;
   }
   bool known = entry >= 0 && entry < MAX_INDEX_RECORDS;
@@ -20,13 +20,13 @@ int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Bloc
   if (known) {
     // 64-bit, so that an offset near 4 GiB plus a delta cannot wrap around.
     uint64_t start = uint64_t{archive.index.records[entry].offset} + delta;
-    archive.files->seek_file(archive.handle, static_cast<int64_t>(start), SEEK_FROM_START);
+    archive.files.seek_file(archive.handle, static_cast<int64_t>(start), SEEK_FROM_START);
   }
   // A short read would hand back leftover heap bytes as file contents.
-  if (!known || !archive.files->read_file(archive.handle, count, buffer.get(), &done) ||
+  if (!known || !archive.files.read_file(archive.handle, count, buffer.get(), &done) ||
       done < count) {
     buffer.reset();
-    report_filled(*archive.report, MSG_READ, archive.program_name.c_str());
+    report_filled(archive.report, MSG_READ, archive.program_name.c_str());
     return 0;
   }
   return 1;

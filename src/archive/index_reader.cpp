@@ -12,27 +12,27 @@ namespace {
 int read_record(Archive& archive, IndexRecord& record) {
   uint8_t bytes[INDEX_RECORD_SIZE];
   encode_record(record, bytes);
-  if (!archive.files->read_file(archive.handle, INDEX_RECORD_SIZE, bytes)) return 0;
+  if (!archive.files.read_file(archive.handle, INDEX_RECORD_SIZE, bytes)) return 0;
   record = decode_record(bytes);
   return 1;
 }
 
 int report_read(Archive& archive) {
-  report_filled(*archive.report, MSG_READ, archive.program_name.c_str());
+  report_filled(archive.report, MSG_READ, archive.program_name.c_str());
   return 0;
 }
 
 int refuse(Archive& archive, IndexFault fault, int entry) {
   archive.fault = fault;
   archive.fault_entry = entry;
-  archive.report->error_box(MSG_INDEX);
+  archive.report.error_box(MSG_INDEX);
   return 0;
 }
 
 // The size of the file: the position of its end. 0 when it cannot be had.
 int measure_file(Archive& archive) {
   int64_t end = 0;
-  if (!archive.files->seek_file(archive.handle, 0, SEEK_FROM_END, &end)) return 0;
+  if (!archive.files.seek_file(archive.handle, 0, SEEK_FROM_END, &end)) return 0;
   archive.file_size = static_cast<uint64_t>(end);
   return 1;
 }
@@ -41,9 +41,9 @@ int measure_file(Archive& archive) {
 // records from the position it gives until a name beginning with "fit".
 int load_table(Archive& archive) {
   ArchiveIndex& index = archive.index;
-  archive.files->seek_file(archive.handle, -INDEX_RECORD_SIZE, SEEK_FROM_END);
+  archive.files.seek_file(archive.handle, -INDEX_RECORD_SIZE, SEEK_FROM_END);
   if (!read_record(archive, index.records[0])) return report_read(archive);
-  archive.files->seek_file(archive.handle, index.records[0].offset, SEEK_FROM_START);
+  archive.files.seek_file(archive.handle, index.records[0].offset, SEEK_FROM_START);
   for (int i = 0; i < MAX_INDEX_RECORDS; ++i) {
     if (!read_record(archive, index.records[i])) return report_read(archive);
     if (compare_no_case(index.records[i].name, "fit", 3) == 0) {
@@ -77,11 +77,13 @@ int check_index(Archive& archive) {
 
 int read_index(Archive& archive, const char* own_path, const char* start_path) {
   archive.program_name = program_name_of(start_path, own_path);
+  archive.index = ArchiveIndex();
+  archive.file_size = 0;
   archive.fault = INDEX_SOUND;
   archive.fault_entry = -1;
-  archive.handle = archive.files->open_file(own_path, 0);
+  archive.handle = archive.files.open_file(own_path, 0);
   if (archive.handle == 0) {
-    report_filled(*archive.report, MSG_OPEN, archive.program_name.c_str());
+    report_filled(archive.report, MSG_OPEN, archive.program_name.c_str());
     return 0;
   }
   if (!load_table(archive)) return 0;

@@ -42,8 +42,6 @@ class IndexReader : public ::testing::Test {
   // Puts `bytes` at the own path and reads the index from it.
   int load(const std::string& bytes) {
     files.add_file(OWN_PATH, bytes);
-    archive.files = &files;
-    archive.report = &report;
     return read_index(archive, OWN_PATH, "/usr/local/bin/SETUP");
   }
   void expect_index_error(IndexFault fault) {
@@ -53,7 +51,7 @@ class IndexReader : public ::testing::Test {
 
   FailingReads files;
   CapturingReport report;
-  Archive archive;
+  Archive archive{files, report};
 };
 
 TEST_F(IndexReader, LoadsASoundBundle) {
@@ -80,7 +78,6 @@ TEST_F(IndexReader, FiftyFiveEntriesLoadAndFiftySixDoNot) {
   ASSERT_EQ(load(build_bundle(spec_with_files(51))), 1) << report.text();
   EXPECT_EQ(archive.index.entry_count, 55);
 
-  archive = Archive();
   EXPECT_EQ(load(build_bundle(spec_with_files(52))), 0);
   expect_index_error(INDEX_NO_TRAILER);
 }
@@ -130,7 +127,6 @@ TEST_F(IndexReader, EntriesPastTheEndOfTheFileAreRefused) {
 
   record.size += 1;
   rewrite_record(layout, 5, record);
-  archive = Archive();
   report.messages.clear();
   EXPECT_EQ(load(layout.bytes), 0);
   expect_index_error(INDEX_ENTRY_OUTSIDE);
@@ -152,8 +148,7 @@ TEST_F(IndexReader, UnsafeNamesAreRefused) {
     BundleLayout layout = lay_out_bundle(spec_with_files(2));
     IndexRecord record = layout.records[5];
     rewrite_record(layout, 5, make_record(name, record.size, record.offset));
-    archive = Archive();
-    report.messages.clear();
+      report.messages.clear();
     EXPECT_EQ(load(layout.bytes), 0) << name;
     expect_index_error(INDEX_UNSAFE_NAME);
     EXPECT_EQ(archive.fault_entry, 5) << name;
@@ -167,8 +162,6 @@ TEST_F(IndexReader, OnlyTheNamesOfFilesToDeliverMustBeSafe) {
 }
 
 TEST_F(IndexReader, AnOpenFailureNamesOnlyTheBaseName) {
-  archive.files = &files;
-  archive.report = &report;
   EXPECT_EQ(read_index(archive, "/no/such/SETUP.BIN", "/no/such/SETUP.BIN"), 0);
   EXPECT_EQ(report.text(), "The file 'SETUP.BIN' could not be opened.");
   EXPECT_EQ(archive.program_name, "SETUP.BIN");

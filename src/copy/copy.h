@@ -28,26 +28,25 @@ void format_count(uint64_t value, char* output);
 // The free-space error box asking for `bytes`.
 void report_space_needed(Ui& ui, uint64_t bytes);
 
-// 1 when the current directory's file system has room for every file to
-// deliver, 0 after the error box. Sets `payload_total` either way.
-int check_disk_space(Archive& archive, Ui& ui, uint64_t& payload_total);
+// 1 when the file system of `files`' current directory has room for every
+// file to deliver, 0 after the error box. Sets `payload_total` either way.
+int check_disk_space(const Archive& archive, FileLayer& files, Ui& ui, uint64_t& payload_total);
 
-// Trims the file names in the index and, when any file exists, composes the
-// existing-files screen. 0 only when composing failed.
-int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found);
-// The same, keeping the screen's table and texts in `screen`.
-int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found,
+// Trims the file names in the index and, when any of them exists in `files`,
+// composes the existing-files screen, keeping its table and texts in
+// `screen`. 0 only when composing failed.
+int scan_existing(Archive& archive, FileLayer& files, Ui& ui, RowBuffer& buffer, int& found,
                   ExistingScreen& screen);
 
 // Shows the existing-files screen; 1 on ENTER (overwrite), 0 on F3.
 int confirm_overwrite(Ui& ui, RowBuffer& buffer);
 
-// Checks for existing files, writes every file and ends with "Copy Complete"
-// (1) or "Copy Incomplete" (0).
-int copy_phase(Archive& archive, Ui& ui, uint64_t payload_total);
+// Checks for existing files, writes every file into `files` and ends with
+// "Copy Complete" (1) or "Copy Incomplete" (0).
+int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total);
 
-// Writes every file to deliver; 1 when all were written, 0 after the first
-// failure (already reported).
-int copy_entries(Archive& archive, Ui& ui, uint64_t payload_total);
+// Writes every file to deliver into `files`; 1 when all were written, 0
+// after the first failure (already reported).
+int copy_entries(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total);
 
 }  // namespace bundlet

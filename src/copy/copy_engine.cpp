@@ -10,14 +10,14 @@ namespace {
 
 // Reads entry `entry` chunk by chunk into the created file `handle`. 0 after
 // the read or write message.
-int write_chunks(Archive& archive, Ui& ui, int entry, FileHandle handle) {
+int write_chunks(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle) {
   uint64_t remaining = archive.index.records[entry].size;
   uint32_t chunk = 0;
   while (remaining > 0) {
     uint32_t count = remaining < CHUNK_SIZE ? static_cast<uint32_t>(remaining) : CHUNK_SIZE;
     Block buffer;
     if (!load_entry(archive, entry, chunk * CHUNK_SIZE, count, buffer)) return 0;
-    if (!archive.files->write_file(handle, count, buffer.get())) {
+    if (!files.write_file(handle, count, buffer.get())) {
       ui.error_box(MSG_WRITE);
       return 0;
     }
@@ -29,8 +29,7 @@ int write_chunks(Archive& archive, Ui& ui, int entry, FileHandle handle) {
 
 // Writes one file to deliver under its trimmed name with its recorded date
 // and time. On any failure the old file of that name stays as it was.
-int copy_entry(Archive& archive, Ui& ui, int entry) {
-  FileLayer& files = *archive.files;
+int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
   const IndexRecord& record = archive.index.records[entry];
   // An existing read-only, hidden or system file must not stand in the way.
   uint8_t plain = 0;
@@ -40,7 +39,7 @@ int copy_entry(Archive& archive, Ui& ui, int entry) {
     ui.error_box(MSG_CREATE);
     return 0;
   }
-  if (!write_chunks(archive, ui, entry, handle)) {
+  if (!write_chunks(archive, files, ui, entry, handle)) {
     files.abandon_file(handle);
     return 0;
   }
@@ -55,20 +54,20 @@ int copy_entry(Archive& archive, Ui& ui, int entry) {
 
 }  // namespace
 
-int copy_entries(Archive& archive, Ui& ui, uint64_t payload_total) {
+int copy_entries(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total) {
   if (payload_total > static_cast<uint64_t>(PROGRESS_THRESHOLD)) show_copying(ui);
   for (int entry = FIRST_FILE_ENTRY; entry < archive.index.entry_count; ++entry) {
-    if (!copy_entry(archive, ui, entry)) return 0;
+    if (!copy_entry(archive, files, ui, entry)) return 0;
   }
   return 1;
 }
 
-int copy_phase(Archive& archive, Ui& ui, uint64_t payload_total) {
+int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total) {
   RowBuffer buffer;
   clear_rows(buffer);
   ExistingScreen screen;
   int found = 0;
-  if (!scan_existing(archive, ui, buffer, found, screen)) {
+  if (!scan_existing(archive, files, ui, buffer, found, screen)) {
     free_rows(buffer);
     confirm_incomplete(ui);
     return 0;
@@ -80,7 +79,7 @@ int copy_phase(Archive& archive, Ui& ui, uint64_t payload_total) {
     }
   }
   free_rows(buffer);
-  if (copy_entries(archive, ui, payload_total)) {
+  if (copy_entries(archive, files, ui, payload_total)) {
     show_copy_complete(ui);
     return 1;
   }

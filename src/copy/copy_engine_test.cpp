@@ -55,7 +55,7 @@ struct CopyRun {
   HeadlessTerminal terminal;
   WatchedFiles files{disk, terminal};
   Ui ui{terminal};
-  Archive archive;
+  Archive archive{files, ui};
   BundleLayout layout;
   uint64_t payload_total = 0;
 
@@ -68,13 +68,11 @@ struct CopyRun {
     spec.files = bundle_files;
     layout = lay_out_bundle(spec);
     disk.add_file(OWN_PATH, layout.bytes);
-    archive.files = &files;
-    archive.report = &ui;
     EXPECT_EQ(read_index(archive, OWN_PATH, OWN_PATH), 1);
     for (const BundleFile& file : bundle_files) payload_total += file.bytes.size();
     disk.log.clear();
   }
-  int phase() { return copy_phase(archive, ui, payload_total); }
+  int phase() { return copy_phase(archive, files, ui, payload_total); }
   uint32_t offset_of(int file) const { return layout.records[FIRST_FILE_ENTRY + file].offset; }
   // The reads of the program's own file, with the seeks before them.
   std::vector<std::string> archive_reads() const {
@@ -305,9 +303,7 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
   HeadlessTerminal terminal;
   WatchedFiles files(posix, terminal);
   Ui ui(terminal);
-  Archive archive;
-  archive.files = &files;
-  archive.report = &ui;
+  Archive archive(files, ui);
   ASSERT_EQ(read_index(archive, own.c_str(), own.c_str()), 1);
 
   // The disk fills during the first chunk of B.TXT.
@@ -316,7 +312,7 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
     f.faults.disk_full_after = int64_t(f.counts.bytes_written) + 100;
   };
   terminal.enter().enter().enter();  // the list, the error box, "Copy Incomplete"
-  EXPECT_EQ(copy_phase(archive, ui, 40000), 0);
+  EXPECT_EQ(copy_phase(archive, files, ui, 40000), 0);
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("A.TXT"), spec.files[0].bytes);
   EXPECT_EQ(contents("B.TXT"), "old B");
@@ -324,7 +320,7 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
   files.arm = nullptr;
   files.faults = FaultFileLayer::Faults();
   terminal.enter().enter();  // the list, "Copy Complete"
-  EXPECT_EQ(copy_phase(archive, ui, 40000), 1);
+  EXPECT_EQ(copy_phase(archive, files, ui, 40000), 1);
   EXPECT_EQ(terminal.keys_left(), 0u);
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("B.TXT"), spec.files[1].bytes);

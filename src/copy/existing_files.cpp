@@ -88,7 +88,7 @@ int list_more(Ui& ui, ExistingScreen& screen, int more) {
 
 }  // namespace
 
-int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found,
+int scan_existing(Archive& archive, FileLayer& files, Ui& ui, RowBuffer& buffer, int& found,
                   ExistingScreen& screen) {
   start_screen(screen);
   found = 0;
@@ -96,9 +96,9 @@ int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found,
   for (int i = FIRST_FILE_ENTRY; i < archive.index.entry_count; ++i) {
     char* name = archive.index.records[i].name;
     trim_name(name);
-    if (!archive.files->file_exists(name)) continue;
+    if (!files.file_exists(name)) continue;
     found = 1;
-    if (existing < LIST_SLOTS && !list_file(*archive.files, ui, screen, existing, name)) return 0;
+    if (existing < LIST_SLOTS && !list_file(files, ui, screen, existing, name)) return 0;
     ++existing;
   }
   if (!found) return 1;
@@ -106,16 +106,10 @@ int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found,
   return compose_panels(ui, screen.table, EXISTING_PANELS, buffer);
 }
 
-int scan_existing(Archive& archive, Ui& ui, RowBuffer& buffer, int& found) {
-  // The screen is composed before this returns, so its texts may go then.
-  ExistingScreen screen;
-  return scan_existing(archive, ui, buffer, found, screen);
-}
-
 int confirm_overwrite(Ui& ui, RowBuffer& buffer) {
   show_rows(ui, 0, 0, buffer, SCREEN_ROWS, ROLE_WARNING);
   ui.terminal.beep();
-  return key_loop(ui, KEY_ENTER | KEY_F3, false, false) == KEY_ENTER ? 1 : 0;
+  return key_loop(ui, KEY_ENTER | KEY_F3, KEY_MODE_PLAIN) == KEY_ENTER ? 1 : 0;
 }
 
 }  // namespace bundlet

@@ -18,20 +18,18 @@ struct ScanRun {
   MemoryFileLayer disk;
   HeadlessTerminal terminal;
   Ui ui{terminal};
-  Archive archive;
+  Archive archive{disk, ui};
   RowBuffer buffer;
   ExistingScreen screen;
   int found = -1;
 
   explicit ScanRun(const std::vector<std::string>& names) {
-    archive.files = &disk;
-    archive.report = &ui;
     int entry = FIRST_FILE_ENTRY;
     for (const std::string& name : names) archive.index.records[entry++] = make_record(name, 1, 0);
     archive.index.entry_count = entry;
     clear_rows(buffer);
   }
-  int scan() { return scan_existing(archive, ui, buffer, found, screen); }
+  int scan() { return scan_existing(archive, disk, ui, buffer, found, screen); }
   const char* name(int file) const { return archive.index.records[FIRST_FILE_ENTRY + file].name; }
   // Rows first..last of the page the user saw at the `wait`-th key read.
   std::string rows(int first, int last, size_t wait = 0) const {

@@ -37,10 +37,10 @@ void report_space_needed(Ui& ui, uint64_t bytes) {
   report_filled(ui, MSG_SPACE, number);
 }
 
-int check_disk_space(Archive& archive, Ui& ui, uint64_t& payload_total) {
+int check_disk_space(const Archive& archive, FileLayer& files, Ui& ui, uint64_t& payload_total) {
   uint64_t free_clusters = 0;
   uint32_t bytes_per_cluster = 0;
-  archive.files->disk_free(&free_clusters, &bytes_per_cluster);
+  files.disk_free(&free_clusters, &bytes_per_cluster);
 
   uint64_t needed = 0;
   payload_total = 0;

@@ -17,14 +17,12 @@ struct SpaceRun {
   MemoryFileLayer disk;
   HeadlessTerminal terminal;
   Ui ui{terminal};
-  Archive archive;
+  Archive archive{disk, ui};
   uint64_t payload_total = 99;
 
   SpaceRun(const std::vector<uint32_t>& sizes, uint64_t free_clusters, uint32_t cluster) {
     disk.free_clusters = free_clusters;
     disk.bytes_per_cluster = cluster;
-    archive.files = &disk;
-    archive.report = &ui;
     int entry = FIRST_FILE_ENTRY;
     for (uint32_t size : sizes) {
       archive.index.records[entry] = make_record("F" + std::to_string(entry), size, 0);
@@ -32,7 +30,7 @@ struct SpaceRun {
     }
     archive.index.entry_count = entry;
   }
-  int check() { return check_disk_space(archive, ui, payload_total); }
+  int check() { return check_disk_space(archive, disk, ui, payload_total); }
 };
 
 // The rows of the error box on `page`.

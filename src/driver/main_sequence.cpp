@@ -13,15 +13,16 @@ namespace {
 
 // The phases after the index: each runs only when every one before it
 // succeeded. Returns the run status.
-int run_phases(Archive& archive, Ui& ui) {
+int run_phases(Archive& archive, FileLayer& files, Ui& ui) {
   LicenceTexts texts;
+  AcceptanceField field;
   RowBuffer screen;  // shared by the notice and the pager
   uint64_t payload_total = 0;
-  if (!load_texts(archive, ui, texts)) return 1;
+  if (!load_texts(archive, ui, texts, field)) return 1;
   if (!show_notice(ui, archive.program_name.c_str(), texts, screen)) return 1;
-  if (!check_disk_space(archive, ui, payload_total)) return 1;
-  if (!run_pager(ui, texts.body, texts.body_size, screen)) return 1;
-  return copy_phase(archive, ui, payload_total);
+  if (!check_disk_space(archive, files, ui, payload_total)) return 1;
+  if (!run_pager(ui, field, texts.body, texts.body_size, screen)) return 1;
+  return copy_phase(archive, files, ui, payload_total);
 }
 
 }  // namespace
@@ -31,9 +32,7 @@ int main_sequence(FileLayer& files, Terminal& terminal, const char* own_path,
   terminal.init_video();
   terminal.save_cursor();
   Ui ui(terminal);
-  Archive archive;
-  archive.files = &files;
-  archive.report = &ui;
+  Archive archive(files, ui);
 
   int status = 1;
   if (read_index(archive, own_path, start_path)) {
@@ -43,7 +42,7 @@ int main_sequence(FileLayer& files, Terminal& terminal, const char* own_path,
       terminal.restore_console();
       return 0;
     }
-    status = run_phases(archive, ui);
+    status = run_phases(archive, files, ui);
     files.close_file(archive.handle);
   }
   terminal.restore_console();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "archive/archive.h"
-#include "archive/bundle_writer.h"  // MAX_ACCEPT_WORD, the header's limit
+#include "screen/key_loop.h"
 #include "screen/panels.h"
 #include "screen/ui.h"
 #include "text/heap.h"
@@ -23,19 +23,21 @@ struct LicenceTexts {
 };
 
 // Loads the texts, cuts the acceptance word out of the licence header into
-// ui.field and makes the blank input field. 1 when ready, 0 after an error box.
-int load_texts(Archive& archive, Ui& ui, LicenceTexts& texts);
+// `field` and makes its blank input field. 1 when ready, 0 after an error box.
+int load_texts(Archive& archive, Ui& ui, LicenceTexts& texts, AcceptanceField& field);
 
 // The opening screen; 1 after ENTER, 0 when it cannot be composed.
 int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, RowBuffer& buffer);
 
-// Pages through the licence body; 1 when accepted, 0 when declined.
-int run_pager(Ui& ui, const char* body, int size, RowBuffer& buffer);
+// Pages through the licence body, the word typed into `field`; 1 when
+// accepted, 0 when declined.
+int run_pager(Ui& ui, AcceptanceField& field, const char* body, int size, RowBuffer& buffer);
 
 // The pages of one pager run: the licence body and where each page's text
 // begins in it (byte offsets).
 struct Pager {
   Ui& ui;
+  AcceptanceField& field;
   RowBuffer& buffer;
   const char* body;
   int size;
@@ -55,9 +57,12 @@ inline constexpr int PAGE_TEXT_RIGHT = 73;
 enum PageAction { PAGE_FORWARD = 0, PAGE_BACK = 1, PAGE_DECLINE = 2 };
 
 // Composes the frame, header, rules and instructions of a reading page or
-// (`final_page`) of the final page; `first` leaves the back instruction out.
-// The final page sets the field column. 1 when composed, 0 after an error box.
-int compose_pager(Ui& ui, RowBuffer& buffer, bool final_page, bool first, TextArea& area);
+// (`final_page`) of the final page, which asks for `accept_word`; `first`
+// leaves the back instruction out. Returns the screen column of the
+// acceptance field on the final page, 0 on a reading page, -1 after an error
+// box.
+int compose_pager(Ui& ui, const std::string& accept_word, RowBuffer& buffer, bool final_page,
+                  bool first, TextArea& area);
 
 // Cuts the body into pages and fills page_starts. Returns the last page's
 // index (0 to MAX_PAGES - 1), -1 when a page could not be composed.
@@ -69,6 +74,6 @@ int show_page(Pager& pager, int page, int last);
 // Shows the composed page and waits on a reading page / on the final page
 // with the input field; a PageAction.
 int page_keys(Ui& ui, const RowBuffer& buffer);
-int accept_keys(Ui& ui, const RowBuffer& buffer);
+int accept_keys(Ui& ui, AcceptanceField& field, const RowBuffer& buffer);
 
 }  // namespace bundlet

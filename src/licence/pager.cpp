@@ -86,7 +86,10 @@ int glyph_bytes(const Pager& pager, int from, int to) {
 // layout could not be composed.
 int measure_page(Pager& pager, int page, int start, bool final_page) {
   TextArea area;
-  if (!compose_pager(pager.ui, pager.buffer, final_page, page == 0, area)) return -1;
+  if (compose_pager(pager.ui, pager.field.accept_word, pager.buffer, final_page, page == 0,
+                    area) < 0) {
+    return -1;
+  }
   return lay_out_text(pager, start, area);
 }
 
@@ -102,16 +105,17 @@ int page_action(int key_group) {
 
 }  // namespace
 
-int compose_pager(Ui& ui, RowBuffer& buffer, bool final_page, bool first, TextArea& area) {
+int compose_pager(Ui& ui, const std::string& accept_word, RowBuffer& buffer, bool final_page,
+                  bool first, TextArea& area) {
   Text acceptance;
   if (final_page) {
-    acceptance = fill_template(FINAL_INSTRUCTIONS, ui.field.accept_word.c_str());
+    acceptance = fill_template(FINAL_INSTRUCTIONS, accept_word.c_str());
     if (!acceptance) {
       ui.error_box(MSG_MEMORY);
-      return 0;
+      return -1;
     }
   }
-  if (!compose_panels(ui, PAGER_TABLE, PAGER_PANELS, buffer)) return 0;
+  if (!compose_panels(ui, PAGER_TABLE, PAGER_PANELS, buffer)) return -1;
 
   int header_last = flow_block(buffer, HEADER_TOP, final_page ? FINAL_HEADER : READING_HEADER);
   draw_rule(header_last + 1, RULE_LEFT, RULE_RIGHT, buffer, FRAME_SINGLE);
@@ -120,11 +124,12 @@ int compose_pager(Ui& ui, RowBuffer& buffer, bool final_page, bool first, TextAr
 
   const char* lines[3];
   int count = 0;
+  int field_column = 0;
   if (final_page) {
     if (!first) lines[count++] = BACK_INSTRUCTION;
     lines[count++] = acceptance.get();
     lines[count++] = ACCEPTANCE_LABEL;
-    ui.field.field_column = text_length(ACCEPTANCE_LABEL) + 6;
+    field_column = text_length(ACCEPTANCE_LABEL) + 6;
   } else {
     lines[count++] = READING_INSTRUCTIONS;
     if (!first) lines[count++] = BACK_INSTRUCTION;
@@ -135,7 +140,7 @@ int compose_pager(Ui& ui, RowBuffer& buffer, bool final_page, bool first, TextAr
   // One blank row below rule 1 and one above rule 2.
   area.top = block_top;
   area.bottom = LAST_ROW - height - 2;
-  return 1;
+  return field_column;
 }
 
 int paginate(Pager& pager) {
@@ -158,30 +163,34 @@ int paginate(Pager& pager) {
 int show_page(Pager& pager, int page, int last) {
   bool final_page = page >= last;
   TextArea area;
-  if (!compose_pager(pager.ui, pager.buffer, final_page, page == 0, area)) return PAGE_DECLINE;
+  int field_column = compose_pager(pager.ui, pager.field.accept_word, pager.buffer, final_page,
+                                   page == 0, area);
+  if (field_column < 0) return PAGE_DECLINE;
   lay_out_text(pager, pager.page_starts[page], area);
-  return final_page ? accept_keys(pager.ui, pager.buffer) : page_keys(pager.ui, pager.buffer);
+  if (!final_page) return page_keys(pager.ui, pager.buffer);
+  pager.field.field_column = field_column;
+  return accept_keys(pager.ui, pager.field, pager.buffer);
 }
 
 int page_keys(Ui& ui, const RowBuffer& buffer) {
   show_rows(ui, 0, 0, buffer, SCREEN_ROWS, ROLE_NORMAL);
-  return page_action(key_loop(ui, KEY_ENTER | KEY_ESCAPE | KEY_F3, false, true));
+  return page_action(key_loop(ui, KEY_ENTER | KEY_ESCAPE | KEY_F3, KEY_MODE_PAGING));
 }
 
-int accept_keys(Ui& ui, const RowBuffer& buffer) {
+int accept_keys(Ui& ui, AcceptanceField& field, const RowBuffer& buffer) {
   show_rows(ui, 0, 0, buffer, SCREEN_ROWS, ROLE_NORMAL);
-  int key_group = key_loop(ui, KEY_ENTER | KEY_ESCAPE | KEY_F3, true, true);
+  int key_group = key_loop(ui, KEY_ENTER | KEY_ESCAPE | KEY_F3, KEY_MODE_FIELD, &field);
   ui.terminal.hide_cursor();
   return page_action(key_group);
 }
 
-int run_pager(Ui& ui, const char* body, int size, RowBuffer& buffer) {
+int run_pager(Ui& ui, AcceptanceField& field, const char* body, int size, RowBuffer& buffer) {
   free_rows(buffer);
   if (body == nullptr) body = "";
   // The body ends at its NUL whatever size it is said to have.
   int length = text_length(body);
   if (size < 0 || size > length) size = length;
-  Pager pager{ui, buffer, body, size};
+  Pager pager{ui, field, buffer, body, size};
 
   // Pages that cannot be measured are declined like a page that cannot be
   // shown: ENTER in the dialog ends the pager, ESC tries again.

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "archive/bundle_writer.h"  // MAX_ACCEPT_WORD
 #include "licence/licence.h"
 #include "text/messages.h"
 #include "text/text_helpers.h"
@@ -54,8 +55,8 @@ int cut_header(char* text, std::string& word, const char** body) {
 }
 
 // The field the word is typed into: as many blanks as the word has bytes.
-int make_input_field(Ui& ui) {
-  size_t length = ui.field.accept_word.size();
+int make_input_field(Ui& ui, AcceptanceField& field) {
+  size_t length = field.accept_word.size();
   Text blanks = allocate_text(length + 1);
   if (!blanks) {
     ui.error_box(MSG_MEMORY);
@@ -63,27 +64,27 @@ int make_input_field(Ui& ui) {
   }
   std::memset(blanks.get(), ' ', length);
   blanks[length] = '\0';
-  ui.field.input_field = blanks.get();
+  field.input_field = blanks.get();
   return 1;
 }
 
 }  // namespace
 
-int load_texts(Archive& archive, Ui& ui, LicenceTexts& texts) {
+int load_texts(Archive& archive, Ui& ui, LicenceTexts& texts, AcceptanceField& field) {
   if (!load_text(archive, ui, ENTRY_DESCRIPTION, texts.description)) return 0;
   if (!load_text(archive, ui, ENTRY_LICENCE, texts.licence)) return 0;
 
   char* licence = texts.licence.get();
-  ui.field.accept_word.clear();
-  ui.field.input_field.clear();
+  field.accept_word.clear();
+  field.input_field.clear();
   texts.body = licence;
   if (licence[0] == '@') {
-    int header = cut_header(licence, ui.field.accept_word, &texts.body);
+    int header = cut_header(licence, field.accept_word, &texts.body);
     // The record then describes the body alone.
     IndexRecord& record = archive.index.records[ENTRY_LICENCE];
     record.size -= static_cast<uint32_t>(header);
     record.offset += static_cast<uint32_t>(header);
-    if (!make_input_field(ui)) return 0;
+    if (!make_input_field(ui, field)) return 0;
   }
   texts.body_size = text_length(texts.body);
 

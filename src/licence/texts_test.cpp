@@ -17,8 +17,9 @@ struct TextsRun {
   FaultFileLayer files{memory};
   HeadlessTerminal terminal;
   Ui ui{terminal};
-  Archive archive;
+  Archive archive{files, ui};
   LicenceTexts texts;
+  AcceptanceField field;
   BundleLayout layout;
 
   TextsRun(const std::string& description, const std::string& licence,
@@ -30,11 +31,9 @@ struct TextsRun {
     spec.copyright = copyright;
     layout = lay_out_bundle(spec);
     memory.add_file("setup.run", layout.bytes);
-    archive.files = &files;
-    archive.report = &ui;
     EXPECT_EQ(read_index(archive, "setup.run", "setup.run"), 1);
   }
-  int load() { return load_texts(archive, ui, texts); }
+  int load() { return load_texts(archive, ui, texts, field); }
   std::string seen() const {
     std::string text;
     for (int r = 0; r < SCREEN_ROWS; ++r) text += terminal.pages_at_read.at(0).row_text(r);
@@ -73,8 +72,8 @@ TEST(LoadTextsTest, AcceptanceWordHeaders) {
     TextsRun run("Description", c.licence, "Copyright");
     IndexRecord before = run.archive.index.records[ENTRY_LICENCE];
     ASSERT_EQ(run.load(), 1) << c.name;
-    EXPECT_EQ(run.ui.field.accept_word, c.word) << c.name;
-    EXPECT_EQ(run.ui.field.input_field, std::string(c.word.size(), ' ')) << c.name;
+    EXPECT_EQ(run.field.accept_word, c.word) << c.name;
+    EXPECT_EQ(run.field.input_field, std::string(c.word.size(), ' ')) << c.name;
     EXPECT_EQ(std::string(run.texts.body), c.body) << c.name;
     EXPECT_EQ(run.texts.body_size, static_cast<int>(c.body.size())) << c.name;
     const IndexRecord& after = run.archive.index.records[ENTRY_LICENCE];
@@ -97,7 +96,7 @@ TEST(LoadTextsTest, TextsEndAtTheirSizeOrAtAnEmbeddedNul) {
 
   TextsRun header("", "@ab\0cd@rest"s, "");
   ASSERT_EQ(header.load(), 1);
-  EXPECT_EQ(header.ui.field.accept_word, "ab");
+  EXPECT_EQ(header.field.accept_word, "ab");
   EXPECT_STREQ(header.texts.body, "");
 }
 
@@ -122,7 +121,7 @@ TEST(LoadTextsTest, InputFieldWithoutMemoryIsReported) {
   EXPECT_EQ(result, 0);
   EXPECT_NE(run.seen().find("allocate memory"), std::string::npos);
   EXPECT_NE(run.texts.licence, nullptr);
-  EXPECT_EQ(run.ui.field.accept_word, "AGREE");
+  EXPECT_EQ(run.field.accept_word, "AGREE");
   EXPECT_EQ(run.texts.copyright, nullptr);
 }
 

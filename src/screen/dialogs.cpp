@@ -44,7 +44,7 @@ int message_dialog(Ui& ui, const char* title, const char* body, const char* prom
     ui.terminal.present();
     return 0;
   }
-  return key_loop(ui, key_set, false, false);
+  return key_loop(ui, key_set, KEY_MODE_PLAIN);
 }
 
 int confirm_incomplete(Ui& ui) {

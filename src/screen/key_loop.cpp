@@ -9,16 +9,16 @@ namespace {
 // The wait of one key_loop run.
 struct KeyLoop {
   Ui& ui;
+  AcceptanceField& field;
   int key_set;
   bool field_mode;
   bool page_mode;
   uint8_t attribute;
   int length;
 
-  int field_end() const { return ui.field.field_column + length; }
+  int field_end() const { return field.field_column + length; }
 
   void show_field() {
-    InputFieldState& field = ui.field;
     field.cursor_column = field.field_column;
     ui.terminal.put_text(FIELD_ROW, field.field_column - 1, "[", attribute);
     ui.terminal.put_text(FIELD_ROW, field.field_column, field.input_field.c_str(), attribute);
@@ -28,7 +28,7 @@ struct KeyLoop {
 
   // Keys without a character: known by the scan code alone. 0 goes on.
   int extended_key(uint8_t scan) {
-    int& cursor = ui.field.cursor_column;
+    int& cursor = field.cursor_column;
     switch (scan) {
       case SCAN_F3:
         return key_set & KEY_F3;
@@ -37,13 +37,13 @@ struct KeyLoop {
       case SCAN_PG_DN:
         return (page_mode && !field_mode) ? key_set & KEY_ENTER : 0;
       case SCAN_LEFT:
-        if (field_mode && cursor > ui.field.field_column) --cursor;
+        if (field_mode && cursor > field.field_column) --cursor;
         return 0;
       case SCAN_RIGHT:
         if (field_mode && cursor < field_end() - 1) ++cursor;
         return 0;
       case SCAN_DEL:
-        if (field_mode && cursor < field_end()) erase_input_char(ui, attribute);
+        if (field_mode && cursor < field_end()) erase_input_char(ui, field, attribute);
         return 0;
       default:
         return 0;
@@ -52,7 +52,6 @@ struct KeyLoop {
 
   // Keys known by their character code. 0 goes on.
   int character_key(uint8_t character) {
-    InputFieldState& field = ui.field;
     switch (character) {
       case CHAR_ENTER:
         if (!field_mode) return key_set & KEY_ENTER;
@@ -68,7 +67,7 @@ struct KeyLoop {
       case CHAR_BACKSPACE:
         if (field_mode && field.cursor_column > field.field_column) {
           --field.cursor_column;
-          erase_input_char(ui, attribute);
+          erase_input_char(ui, field, attribute);
         }
         return 0;
       default:
@@ -86,13 +85,17 @@ struct KeyLoop {
 
 }  // namespace
 
-int key_loop(Ui& ui, int key_set, bool field_mode, bool page_mode) {
-  InputFieldState& field = ui.field;
+int key_loop(Ui& ui, int key_set, KeyMode mode, AcceptanceField* field_in) {
+  // Outside field mode the field is neither shown nor touched.
+  AcceptanceField unused;
+  AcceptanceField& field = field_in ? *field_in : unused;
+  bool field_mode = mode == KEY_MODE_FIELD;
+  bool page_mode = mode != KEY_MODE_PLAIN;
   if (field_mode && field.input_field.size() != field.accept_word.size()) {
     // The field is always exactly as long as the word it is compared with.
     field.input_field.resize(field.accept_word.size(), ' ');
   }
-  KeyLoop loop{ui, key_set, field_mode, page_mode, ui.attribute(ROLE_FIELD),
+  KeyLoop loop{ui, field, key_set, field_mode, page_mode, ui.attribute(ROLE_FIELD),
                static_cast<int>(field.input_field.size())};
   // A key pressed before this screen was ready must not end its wait.
   ui.terminal.flush_keyboard();
@@ -107,8 +110,7 @@ int key_loop(Ui& ui, int key_set, bool field_mode, bool page_mode) {
   }
 }
 
-void erase_input_char(Ui& ui, uint8_t attribute) {
-  InputFieldState& field = ui.field;
+void erase_input_char(Ui& ui, AcceptanceField& field, uint8_t attribute) {
   int position = field.cursor_column - field.field_column;
   // On the closing bracket there is no field character to blank.
   if (position < 0 || position >= static_cast<int>(field.input_field.size())) return;

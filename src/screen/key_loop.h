@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "screen/ui.h"
 
@@ -10,11 +11,28 @@ namespace bundlet {
 // Key groups; a waiting screen passes the groups that may end the wait.
 enum KeyGroup { KEY_ENTER = 1, KEY_ESCAPE = 2, KEY_F3 = 4 };
 
+// The one-line input field on screen row 23 in which the acceptance word is
+// typed. The main sequence owns it: load_texts fills the word, the final
+// licence page places the field, the key loop edits it.
+struct AcceptanceField {
+  std::string accept_word;  // 0 to 45 characters
+  std::string input_field;  // as long as accept_word; blanks until typed
+  int field_column = 0;     // screen column of the field's first character
+  int cursor_column = 0;    // field_column .. field_column + length
+};
+
+inline constexpr int FIELD_ROW = 23;
+
+// What a wait understands besides its key set: PG UP and PG DN on a licence
+// page, and on the final page also the acceptance field.
+enum KeyMode { KEY_MODE_PLAIN, KEY_MODE_PAGING, KEY_MODE_FIELD };
+
 // Waits until a key of `key_set` (or, in field mode, ENTER on a field that
-// matches the acceptance word) ends the wait; returns its group.
-int key_loop(Ui& ui, int key_set, bool field_mode, bool page_mode);
+// matches the acceptance word) ends the wait; returns its group. `field` is
+// used, and must be given, only in KEY_MODE_FIELD.
+int key_loop(Ui& ui, int key_set, KeyMode mode, AcceptanceField* field = nullptr);
 
 // Blanks the field position under the cursor, in the field and on screen.
-void erase_input_char(Ui& ui, uint8_t attribute);
+void erase_input_char(Ui& ui, AcceptanceField& field, uint8_t attribute);
 
 }  // namespace bundlet

@@ -31,6 +31,7 @@ const Key PG_DN_E0 = {"PG DN (E0)", SCAN_PG_DN, 0xE0};
 
 enum Mode { FIELD, PAGE, PLAIN };
 const char* const MODE_NAMES[] = {"field mode", "page mode", "neither mode"};
+const KeyMode KEY_MODES[] = {KEY_MODE_FIELD, KEY_MODE_PAGING, KEY_MODE_PLAIN};
 
 struct KeyCase {
   Key key;
@@ -67,7 +68,7 @@ TEST(KeyLoop, AnswersEveryKeyInEveryMode) {
                                       << ", key set " << c.key_set);
     HeadlessTerminal terminal;
     Ui ui(terminal);
-    ui.field = {"WORD", "    ", 17, 0};
+    AcceptanceField field{"WORD", "    ", 17, 0};
     terminal.key(c.key.scan, c.key.character);
     // An ignored key is followed by one the set admits in every mode.
     bool f3_ends = (c.key_set & KEY_F3) != 0;
@@ -76,7 +77,7 @@ TEST(KeyLoop, AnswersEveryKeyInEveryMode) {
     } else {
       terminal.escape();
     }
-    int result = key_loop(ui, c.key_set, c.mode == FIELD, c.mode != PLAIN);
+    int result = key_loop(ui, c.key_set, KEY_MODES[c.mode], &field);
     if (c.result != 0) {
       EXPECT_EQ(result, c.result);
       EXPECT_EQ(terminal.keys_read, 1);
@@ -91,18 +92,19 @@ TEST(KeyLoop, AnswersEveryKeyInEveryMode) {
 struct FieldTest : ::testing::Test {
   HeadlessTerminal terminal;
   Ui ui{terminal};
+  AcceptanceField field;
 
-  void SetUp() override { ui.field = {"WORD", "    ", 17, 0}; }
+  void SetUp() override { field = {"WORD", "    ", 17, 0}; }
   // Row 23 from the opening to the closing bracket.
   std::string shown() const {
-    return terminal.cells_text(FIELD_ROW, ui.field.field_column - 1,
-                               ui.field.field_column + static_cast<int>(ui.field.accept_word.size()));
+    return terminal.cells_text(FIELD_ROW, field.field_column - 1,
+                               field.field_column + static_cast<int>(field.accept_word.size()));
   }
-  int run() { return key_loop(ui, 7, true, true); }
+  int run() { return key_loop(ui, 7, KEY_MODE_FIELD, &field); }
 };
 
 TEST_F(FieldTest, ShowsTheFieldInBracketsWithTheCursorOnIt) {
-  ui.field.input_field = "WO  ";
+  field.input_field = "WO  ";
   terminal.f3();
   EXPECT_EQ(run(), KEY_F3);
   EXPECT_EQ(shown(), "[WO  ]");
@@ -117,10 +119,10 @@ TEST_F(FieldTest, ShowsTheFieldInBracketsWithTheCursorOnIt) {
 TEST_F(FieldTest, TheWordIsAcceptedInAnyCase) {
   for (const char* typed : {"word", "WORD", "wOrD"}) {
     SCOPED_TRACE(typed);
-    ui.field.input_field = "    ";
+    field.input_field = "    ";
     terminal.type(typed).enter();
     EXPECT_EQ(run(), KEY_ENTER);
-    EXPECT_EQ(ui.field.input_field, typed);
+    EXPECT_EQ(field.input_field, typed);
   }
   EXPECT_EQ(terminal.beeps, 0);
 }
@@ -129,71 +131,71 @@ TEST_F(FieldTest, AFieldWithABlankPositionIsRefusedWithABeep) {
   terminal.type("wor").enter().f3();
   EXPECT_EQ(run(), KEY_F3);
   EXPECT_EQ(terminal.beeps, 1);
-  EXPECT_EQ(ui.field.input_field, "wor ");
+  EXPECT_EQ(field.input_field, "wor ");
 }
 
 TEST_F(FieldTest, ACorrectWordEndsTheWaitWithoutEnterInTheSet) {
   terminal.type("word").enter();
-  EXPECT_EQ(key_loop(ui, KEY_ESCAPE, true, false), KEY_ENTER);
+  EXPECT_EQ(key_loop(ui, KEY_ESCAPE, KEY_MODE_FIELD, &field), KEY_ENTER);
 }
 
 TEST_F(FieldTest, TypingPastTheEndStopsOnTheBracket) {
   terminal.type("wordxy").right().f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.input_field, "word");
-  EXPECT_EQ(ui.field.cursor_column, 21);
+  EXPECT_EQ(field.input_field, "word");
+  EXPECT_EQ(field.cursor_column, 21);
   EXPECT_EQ(shown(), "[word]");
 }
 
 TEST_F(FieldTest, BackspaceFromTheBracketBlanksTheLastCharacter) {
   terminal.type("word").backspace().f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.input_field, "wor ");
-  EXPECT_EQ(ui.field.cursor_column, 20);
+  EXPECT_EQ(field.input_field, "wor ");
+  EXPECT_EQ(field.cursor_column, 20);
   EXPECT_EQ(shown(), "[wor ]");
 }
 
 TEST_F(FieldTest, LeftAndBackspaceDoNothingAtTheFirstColumn) {
-  ui.field.input_field = "WORD";
+  field.input_field = "WORD";
   terminal.left().backspace().f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.input_field, "WORD");
-  EXPECT_EQ(ui.field.cursor_column, 17);
+  EXPECT_EQ(field.input_field, "WORD");
+  EXPECT_EQ(field.cursor_column, 17);
 }
 
 TEST_F(FieldTest, RightStopsOnTheLastFieldColumn) {
   terminal.right().right().right().right().right().f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.cursor_column, 20);
+  EXPECT_EQ(field.cursor_column, 20);
 }
 
 TEST_F(FieldTest, DelBlanksUnderTheCursorAndLeavesTheRest) {
-  ui.field.input_field = "WORD";
+  field.input_field = "WORD";
   terminal.right().del().f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.input_field, "W RD");
-  EXPECT_EQ(ui.field.cursor_column, 18);
+  EXPECT_EQ(field.input_field, "W RD");
+  EXPECT_EQ(field.cursor_column, 18);
   EXPECT_EQ(shown(), "[W RD]");
 }
 
 TEST_F(FieldTest, TypingOverwritesAfterLeft) {
   terminal.type("wprd").left().left().left().type("o").f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.input_field, "word");
-  EXPECT_EQ(ui.field.cursor_column, 19);
+  EXPECT_EQ(field.input_field, "word");
+  EXPECT_EQ(field.cursor_column, 19);
 }
 
 TEST_F(FieldTest, ControlCharactersAreStoredAndShownByTheirGlyph) {
   terminal.type("\t").f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.input_field, "\t   ");
+  EXPECT_EQ(field.input_field, "\t   ");
   EXPECT_EQ(shown(), "[○   ]");
 }
 
 TEST_F(FieldTest, AnE0hCharacterIsAnExtendedKeyAndCannotBeTyped) {
   terminal.key(0x00, 0xE0).f3();
   EXPECT_EQ(run(), KEY_F3);
-  EXPECT_EQ(ui.field.input_field, "    ");
+  EXPECT_EQ(field.input_field, "    ");
 }
 
 TEST_F(FieldTest, TheFieldKeepsWhatWasTypedBetweenRuns) {
@@ -204,17 +206,17 @@ TEST_F(FieldTest, TheFieldKeepsWhatWasTypedBetweenRuns) {
   terminal.right().right().type("rd").enter();
   EXPECT_EQ(run(), KEY_ENTER);
   EXPECT_EQ(terminal.pages_at_read[3].row_text(FIELD_ROW).substr(16, 6), "[wo  ]");
-  EXPECT_EQ(ui.field.input_field, "word");
+  EXPECT_EQ(field.input_field, "word");
 }
 
 TEST_F(FieldTest, AnEmptyWordHasNoField) {
-  ui.field = {"", "", 17, 0};
+  field = {"", "", 17, 0};
   terminal.type("x").del().left().right().backspace().enter();
   EXPECT_EQ(run(), KEY_ENTER);
   EXPECT_EQ(shown(), "[]");
-  EXPECT_EQ(ui.field.cursor_column, 17);
+  EXPECT_EQ(field.cursor_column, 17);
   EXPECT_EQ(terminal.cursor_column, 17);
-  EXPECT_EQ(ui.field.input_field, "");
+  EXPECT_EQ(field.input_field, "");
 }
 
 TEST(KeyLoop, KeysTypedAheadNeverEndTheWait) {
@@ -224,25 +226,25 @@ TEST(KeyLoop, KeysTypedAheadNeverEndTheWait) {
   enter.scan = 0x1C;
   enter.character = CHAR_ENTER;
   terminal.typed_ahead(enter).typed_ahead(enter).escape();
-  EXPECT_EQ(key_loop(ui, KEY_ENTER | KEY_ESCAPE, false, false), KEY_ESCAPE);
+  EXPECT_EQ(key_loop(ui, KEY_ENTER | KEY_ESCAPE, KEY_MODE_PLAIN), KEY_ESCAPE);
   EXPECT_EQ(terminal.keys_flushed, 2);
 }
 
 TEST(KeyLoop, EraseInputCharBlanksTheFieldAndTheScreen) {
   HeadlessTerminal terminal;
   Ui ui(terminal);
-  ui.field = {"WORD", "WORD", 17, 19};
+  AcceptanceField field{"WORD", "WORD", 17, 19};
   terminal.screen.put_text(FIELD_ROW, 17, "WORD", 0x71);
-  erase_input_char(ui, 0x71);
-  EXPECT_EQ(ui.field.input_field, "WO D");
+  erase_input_char(ui, field, 0x71);
+  EXPECT_EQ(field.input_field, "WO D");
   EXPECT_EQ(terminal.cells_text(FIELD_ROW, 17, 20), "WO D");
-  EXPECT_EQ(ui.field.cursor_column, 19);
+  EXPECT_EQ(field.cursor_column, 19);
   // On the closing bracket there is nothing to blank.
-  ui.field.cursor_column = 21;
+  field.cursor_column = 21;
   terminal.screen.put_text(FIELD_ROW, 21, "]", 0x71);
-  erase_input_char(ui, 0x71);
+  erase_input_char(ui, field, 0x71);
   EXPECT_EQ(terminal.cells_text(FIELD_ROW, 21, 21), "]");
-  EXPECT_EQ(ui.field.input_field, "WO D");
+  EXPECT_EQ(field.input_field, "WO D");
 }
 
 }  // namespace

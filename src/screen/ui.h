@@ -1,5 +1,5 @@
-// The state the screens share for the whole run: the terminal, the acceptance
-// field, and the error box as the run's one way to report a failure.
+// The state the screens share for the whole run: the terminal, and the error
+// box as the run's one way to report a failure.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,6 @@
 #include "text/error_report.h"
 
 namespace bundlet {
-
-// The one-line input field on screen row 23 in which the acceptance word is
-// typed.
-struct InputFieldState {
-  std::string accept_word;  // 0 to 45 characters
-  std::string input_field;  // as long as accept_word; blanks until typed
-  int field_column = 0;     // screen column of the field's first character
-  int cursor_column = 0;    // field_column .. field_column + length
-};
-
-inline constexpr int FIELD_ROW = 23;
 
 class Ui : public ErrorReport {
  public:
@@ -33,7 +22,6 @@ class Ui : public ErrorReport {
   uint8_t attribute(int role) const { return colour_attribute(terminal.colour_class(), role); }
 
   Terminal& terminal;
-  InputFieldState field;
   // Nesting of error boxes: a box asked for while one is being composed is
   // shown in a reduced form, never recursively.
   int error_depth = 0;

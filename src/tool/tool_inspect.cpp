@@ -22,7 +22,7 @@ class KeptReport : public ErrorReport {
 struct OpenBundle {
   PosixFileLayer files;
   KeptReport report;
-  Archive archive;
+  Archive archive{files, report};
 };
 
 std::string trimmed_name(const IndexRecord& record) {
@@ -68,8 +68,6 @@ int open_bundle(OpenBundle& bundle, const std::string& path, std::ostream& err) 
     err << "bundlet: " << problem << "\n";
     return 0;
   }
-  bundle.archive.files = &bundle.files;
-  bundle.archive.report = &bundle.report;
   if (read_index(bundle.archive, path.c_str(), path.c_str())) return 1;
   err << "bundlet: " << path << ": " << refusal(bundle.archive, bundle.report.message) << "\n";
   return 0;

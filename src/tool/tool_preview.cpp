@@ -59,10 +59,11 @@ int draw_screens(Archive& archive, Ui& ui, PreviewTerminal& terminal) {
     return 0;
   }
   LicenceTexts texts;
+  AcceptanceField field;
   RowBuffer buffer;
-  if (!load_texts(archive, ui, texts)) return 0;
+  if (!load_texts(archive, ui, texts, field)) return 0;
   if (!show_notice(ui, archive.program_name.c_str(), texts, buffer)) return 0;
-  Pager pager{ui, buffer, texts.body, texts.body_size};
+  Pager pager{ui, field, buffer, texts.body, texts.body_size};
   int last = paginate(pager);
   if (last < 0) return 0;
   for (int page = 0; page <= last; ++page) {
@@ -79,9 +80,7 @@ int preview_command(const std::string& bundle, std::ostream& out, std::ostream& 
   PosixFileLayer files;
   PreviewTerminal terminal;
   Ui ui(terminal);
-  Archive archive;
-  archive.files = &files;
-  archive.report = &ui;
+  Archive archive(files, ui);
   int drawn = read_index(archive, bundle.c_str(), bundle.c_str()) &&
               draw_screens(archive, ui, terminal);
   for (size_t i = 0; i < terminal.screens.size(); ++i) {

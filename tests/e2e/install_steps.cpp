@@ -173,15 +173,14 @@ std::vector<Rows> pager_screens(const std::string& body, const std::string& acce
                                 const PagerScript& script, int* result) {
   HeadlessTerminal terminal;
   Ui ui(terminal);
-  ui.field.accept_word = accept_word;
-  ui.field.input_field.assign(accept_word.size(), ' ');
+  AcceptanceField field{accept_word, std::string(accept_word.size(), ' ')};
   for (int i = 0; i < script.page_downs; ++i) terminal.pg_dn();
   terminal.type(script.typed.c_str());
   if (script.enter) terminal.enter();
   if (script.decline) terminal.f3().enter();
   RowBuffer buffer;
   Text text = text_of(body);
-  int accepted = run_pager(ui, text.get(), static_cast<int>(body.size()), buffer);
+  int accepted = run_pager(ui, field, text.get(), static_cast<int>(body.size()), buffer);
   if (result != nullptr) *result = accepted;
   std::vector<Rows> screens;
   for (const TextPage& page : terminal.pages_at_read) screens.push_back(rows_of(page));
@@ -191,11 +190,10 @@ std::vector<Rows> pager_screens(const std::string& body, const std::string& acce
 int last_page_of(const std::string& body, const std::string& accept_word) {
   HeadlessTerminal terminal;
   Ui ui(terminal);
-  ui.field.accept_word = accept_word;
-  ui.field.input_field.assign(accept_word.size(), ' ');
+  AcceptanceField field{accept_word, std::string(accept_word.size(), ' ')};
   RowBuffer buffer;
   Text text = text_of(body);
-  Pager pager{ui, buffer, text.get(), static_cast<int>(body.size())};
+  Pager pager{ui, field, buffer, text.get(), static_cast<int>(body.size())};
   return paginate(pager);
 }
 
