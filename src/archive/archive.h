@@ -6,25 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/format.h"
 #include "platform/file_layer.h"
 #include "text/error_report.h"
 #include "text/heap.h"
 
 namespace bundlet {
-
-inline constexpr int INDEX_RECORD_SIZE = 25;
-inline constexpr int MAX_INDEX_RECORDS = 56;
-inline constexpr int MAX_FILES = 51;
-inline constexpr uint32_t LICENCE_SIZE_LIMIT = 7500;
-inline constexpr uint32_t MAX_ENTRY_READ = 65535;
-
-enum EntryRole {
-  ENTRY_IMAGE = 0,
-  ENTRY_DESCRIPTION = 1,
-  ENTRY_LICENCE = 2,
-  ENTRY_COPYRIGHT = 3,
-  FIRST_FILE_ENTRY = 4,
-};
 
 struct IndexRecord {
   char name[13] = {};  // blank-padded to 12, NUL at 12; trimmed in place later
@@ -89,8 +76,5 @@ int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Bloc
 // True when `name` (trimmed) is safe to create in the current directory:
 // not empty, not "." or "..", no "/" and no NUL inside.
 bool safe_file_name(const char* name);
-
-// Removes the blanks at the end of a record name in place.
-void trim_name(char* name);
 
 }  // namespace bundlet

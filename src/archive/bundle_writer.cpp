@@ -62,7 +62,7 @@ std::string check_file_name(const std::string& name) {
   if (name.find('\0') != std::string::npos) return "a file name contains a NUL byte";
   std::string shown = quoted(name);
   if (name.size() > static_cast<size_t>(MAX_NAME_LENGTH)) {
-    return "file name " + shown + " is longer than 12 bytes";
+    return "file name " + shown + " is longer than " + std::to_string(MAX_NAME_LENGTH) + " bytes";
   }
   if (name == "." || name == "..") return "file name " + shown + " is not a file name";
   if (name.find('/') != std::string::npos) return "file name " + shown + " contains \"/\"";
@@ -93,7 +93,8 @@ std::string check_bundle(const BundleSpec& spec) {
   uint64_t licence_size = licence_entry(spec).size();
   if (licence_size > LICENCE_SIZE_LIMIT) {
     return "licence entry is " + std::to_string(licence_size) +
-           " bytes (acceptance-word header included); at most 7500 fit";
+           " bytes (acceptance-word header included); at most " +
+           std::to_string(LICENCE_SIZE_LIMIT) + " fit";
   }
   // Every offset, the table's included, is a 32-bit number.
   uint64_t table_offset = spec.image.size() + spec.description.size() + licence_size +

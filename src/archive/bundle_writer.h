@@ -13,17 +13,6 @@
 
 namespace bundlet {
 
-// Names the writer gives the image and text entries; the run never reads them.
-inline constexpr const char* IMAGE_ENTRY_NAME = "bundlet-sfx";
-inline constexpr const char* DESCRIPTION_ENTRY_NAME = "DESCRIPT.TXT";
-inline constexpr const char* LICENCE_ENTRY_NAME = "LICENCE.TXT";
-inline constexpr const char* COPYRIGHT_ENTRY_NAME = "COPYRITE.TXT";
-inline constexpr const char* TRAILER_NAME = "FIT002";
-
-inline constexpr int MAX_NAME_LENGTH = 12;
-inline constexpr int MAX_ACCEPT_WORD = 45;
-inline constexpr uint64_t MAX_ENTRY_SIZE = 0xFFFFFFFFu;  // sizes and offsets are 32-bit
-
 // One file to deliver: the name it is created under, its bytes, and the DOS
 // date and time it gets (0 and 0: the time it is written).
 struct BundleFile {

@@ -24,11 +24,6 @@ void write_u16(uint16_t value, uint8_t* bytes) {
   bytes[1] = static_cast<uint8_t>(value >> 8);
 }
 
-const char* base_name(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 }  // namespace
 
 IndexRecord decode_record(const uint8_t* bytes) {
@@ -57,14 +52,8 @@ std::string program_name_of(const char* start_path, const char* own_path) {
   return name;
 }
 
-void trim_name(char* name) {
-  size_t length = std::strlen(name);
-  while (length > 0 && name[length - 1] == ' ') name[--length] = '\0';
-}
-
 bool safe_file_name(const char* name) {
-  std::string trimmed(name);
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  std::string trimmed = trimmed_name(name);
   if (trimmed.empty() || trimmed == "." || trimmed == "..") return false;
   return trimmed.find('/') == std::string::npos;
 }

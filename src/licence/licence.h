@@ -26,6 +26,16 @@ struct LicenceTexts {
 // `field` and makes its blank input field. 1 when ready, 0 after an error box.
 int load_texts(Archive& archive, Ui& ui, LicenceTexts& texts, AcceptanceField& field);
 
+// A box of the notice in rows and columns of text.
+struct NoticeBox {
+  int rows;
+  int columns;
+};
+
+// The boxes of the notice that the description and the copyright are placed in.
+NoticeBox description_box();
+NoticeBox copyright_box();
+
 // The opening screen; 1 after ENTER, 0 when it cannot be composed.
 int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, RowBuffer& buffer);
 

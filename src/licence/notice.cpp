@@ -57,7 +57,20 @@ int first_blank_copyright_row(const RowBuffer& buffer) {
 
 const char* or_empty(const char* text) { return text ? text : ""; }
 
+// The inner box of a panel of the notice: its box less the frame.
+NoticeBox inner_box(int panel) {
+  const PanelSpec& spec = NOTICE_TABLE[panel];
+  int top = spec.top, left = spec.left, bottom = spec.bottom, right = spec.right;
+  RowBuffer nothing;  // no rows: only the box shrinks
+  draw_frame(top, left, bottom, right, nullptr, spec.frame, nothing);
+  return {bottom - top + 1, right - left + 1};
+}
+
 }  // namespace
+
+NoticeBox description_box() { return inner_box(TITLE_PANEL); }
+
+NoticeBox copyright_box() { return inner_box(COPYRIGHT_PANEL); }
 
 int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, RowBuffer& buffer) {
   free_rows(buffer);

@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "archive/bundle_writer.h"  // MAX_ACCEPT_WORD
 #include "licence/licence.h"
 #include "text/messages.h"
 #include "text/text_helpers.h"
@@ -31,29 +30,6 @@ int load_text(Archive& archive, Ui& ui, int entry, Text& text) {
   return 1;
 }
 
-bool header_filler(char c) { return c == '@' || c == '\r' || c == '\n'; }
-
-// Cuts the acceptance word out of a licence text that begins with "@" and
-// returns the number of header bytes. The word ends at the next "@" or after
-// MAX_ACCEPT_WORD bytes; the byte that ends it and every "@", CR and LF behind
-// it are dropped. A text that ends before the byte that would end the word
-// gives its rest as the word and an empty body; nothing past the NUL is read.
-int cut_header(char* text, std::string& word, const char** body) {
-  char* start = text + 1;
-  int length = 0;
-  while (length < MAX_ACCEPT_WORD && start[length] != '@' && start[length] != '\0') ++length;
-  word.assign(start, static_cast<size_t>(length));
-  char* p = start + length;
-  if (*p == '\0') {
-    *body = p;
-    return 1 + length;
-  }
-  *p++ = '\0';
-  while (header_filler(*p)) ++p;
-  *body = p;
-  return static_cast<int>(p - text);
-}
-
 // The field the word is typed into: as many blanks as the word has bytes.
 int make_input_field(Ui& ui, AcceptanceField& field) {
   size_t length = field.accept_word.size();
@@ -78,12 +54,15 @@ int load_texts(Archive& archive, Ui& ui, LicenceTexts& texts, AcceptanceField& f
   field.accept_word.clear();
   field.input_field.clear();
   texts.body = licence;
-  if (licence[0] == '@') {
-    int header = cut_header(licence, field.accept_word, &texts.body);
+  LicenceHeader header =
+      split_licence_header(licence, archive.index.records[ENTRY_LICENCE].size);
+  if (header.present) {
+    field.accept_word = header.accept_word;
+    texts.body = licence + header.size;
     // The record then describes the body alone.
     IndexRecord& record = archive.index.records[ENTRY_LICENCE];
-    record.size -= static_cast<uint32_t>(header);
-    record.offset += static_cast<uint32_t>(header);
+    record.size -= static_cast<uint32_t>(header.size);
+    record.offset += static_cast<uint32_t>(header.size);
     if (!make_input_field(ui, field)) return 0;
   }
   texts.body_size = text_length(texts.body);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos_time.h"
 #include "platform/interrupt.h"
 
 namespace bundlet {
@@ -109,8 +110,9 @@ int days_in_month(int year, int month) {
 
 // The local time of a DOS date and time; false when it names no real moment.
 bool dos_local_time(uint16_t date, uint16_t time, time_t* result) {
-  int year = 1980 + (date >> 9), month = (date >> 5) & 15, day = date & 31;
-  int hour = time >> 11, minute = (time >> 5) & 63, second = (time & 31) * 2;
+  DosMoment moment = unpack_dos_time(date, time);
+  int year = moment.year, month = moment.month, day = moment.day;
+  int hour = moment.hour, minute = moment.minute, second = moment.second;
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return false;
   if (hour > 23 || minute > 59 || second > 59) return false;
   tm local{};

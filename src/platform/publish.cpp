@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos_time.h"
+
 namespace bundlet {
 namespace {
 
@@ -66,10 +68,9 @@ void to_dos_time(time_t when, uint16_t& date, uint16_t& time) {
   date = 0;
   time = 0;
   if (!localtime_r(&when, &local)) return;
-  int year = local.tm_year + 1900;
-  if (year < 1980 || year > 2107) return;
-  date = static_cast<uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-  time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  pack_dos_time({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                 local.tm_min, local.tm_sec},
+                date, time);
 }
 
 }  // namespace

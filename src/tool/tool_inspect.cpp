@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "archive/archive.h"
+#include "platform/dos_time.h"
 #include "platform/posix_file_layer.h"
 #include "platform/publish.h"
 #include "text/cp437.h"
@@ -25,15 +26,9 @@ struct OpenBundle {
   Archive archive{files, report};
 };
 
-std::string trimmed_name(const IndexRecord& record) {
-  std::string name(record.name);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
-
 std::string entry_words(const Archive& archive, int entry) {
   return "entry " + std::to_string(entry) + " (\"" +
-         trimmed_name(archive.index.records[entry]) + "\")";
+         trimmed_name(archive.index.records[entry].name) + "\")";
 }
 
 // Why read_index refused the bundle, in the publisher's words.
@@ -75,9 +70,10 @@ int open_bundle(OpenBundle& bundle, const std::string& path, std::ostream& err) 
 
 std::string date_and_time(uint16_t date, uint16_t time) {
   if (date == 0) return "-";
+  DosMoment moment = unpack_dos_time(date, time);
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", (date >> 9) + 1980,
-                (date >> 5) & 0x0F, date & 0x1F, time >> 11, (time >> 5) & 0x3F, (time & 0x1F) * 2);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", moment.year, moment.month,
+                moment.day, moment.hour, moment.minute, moment.second);
   return text;
 }
 
@@ -91,17 +87,17 @@ const char* role_of(int entry) {
   }
 }
 
-// The acceptance word of the licence header, as the run cuts it out: the
-// bytes after a first "@" up to the next "@", at most 45. 0 after a failed read.
+// The acceptance word of the licence header, cut as the run cuts it. 0
+// after a failed read.
 int read_accept_word(Archive& archive, bool& has_word, std::string& word) {
-  uint32_t count = std::min<uint32_t>(archive.index.records[ENTRY_LICENCE].size, 47);
+  // "@", the longest word and the byte that ends it.
+  uint32_t count =
+      std::min<uint32_t>(archive.index.records[ENTRY_LICENCE].size, MAX_ACCEPT_WORD + 2);
   Block head;
   if (!load_entry(archive, ENTRY_LICENCE, 0, count, head)) return 0;
-  has_word = count > 0 && head[0] == '@';
-  word.clear();
-  for (uint32_t i = 1; has_word && i < count && head[i] != '@' && word.size() < 45; ++i) {
-    word += static_cast<char>(head[i]);
-  }
+  LicenceHeader header = split_licence_header(reinterpret_cast<const char*>(head.get()), count);
+  has_word = header.present;
+  word = header.accept_word;
   return 1;
 }
 
@@ -124,7 +120,7 @@ int list_command(const std::string& path, std::ostream& out, std::ostream& err) 
   for (int i = 0; i < archive.index.entry_count; ++i) {
     const IndexRecord& record = archive.index.records[i];
     std::snprintf(line, sizeof line, "%5d  %-12s  %10u  %10u  %-19s  %s\n", i,
-                  trimmed_name(record).c_str(), record.size, record.offset,
+                  trimmed_name(record.name).c_str(), record.size, record.offset,
                   date_and_time(record.date, record.time).c_str(), role_of(i));
     out << line;
   }
@@ -144,14 +140,14 @@ int verify_command(const std::string& path, std::ostream& out, std::ostream& err
   std::string problem;
   if (records[ENTRY_LICENCE].size > LICENCE_SIZE_LIMIT) {
     problem = "the licence entry is " + std::to_string(records[ENTRY_LICENCE].size) +
-              " bytes; at most 7500 are accepted";
+              " bytes; at most " + std::to_string(LICENCE_SIZE_LIMIT) + " are accepted";
   }
   for (int entry = ENTRY_DESCRIPTION; problem.empty() && entry <= ENTRY_COPYRIGHT; ++entry) {
     // A text is read with the byte behind it, in one block.
     uint64_t end = uint64_t{records[entry].offset} + records[entry].size + 1;
     if (records[entry].size >= MAX_ENTRY_READ) {
       problem = entry_words(archive, entry) + " is " + std::to_string(records[entry].size) +
-                " bytes; a text may have at most 65534";
+                " bytes; a text may have at most " + std::to_string(MAX_ENTRY_READ - 1);
     } else if (end > archive.file_size) {
       problem = entry_words(archive, entry) + " ends at the end of the file; the byte read "
                 "behind a text is missing";

@@ -3,18 +3,13 @@
 #include <cstdio>
 
 #include "archive/bundle_writer.h"
+#include "licence/licence.h"
 #include "platform/publish.h"
 #include "text/cp437.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
 namespace {
-
-// Boxes of the notice that the description and the copyright are placed in.
-constexpr int DESCRIPTION_ROWS = 3;
-constexpr int DESCRIPTION_COLUMNS = 70;
-constexpr int COPYRIGHT_ROWS = 6;
-constexpr int COPYRIGHT_COLUMNS = 72;
 
 std::string code_point_name(char32_t code_point) {
   char text[16];
@@ -48,13 +43,8 @@ bool read_text(const std::string& path, std::string& text, std::string& problem)
   return to_cp437(path, utf8, text, problem, skipped);
 }
 
-std::string base_name(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool read_bundle_file(const std::string& path, BundleFile& file, std::string& problem) {
-  file.name = base_name(path);
+  file.name = base_name(path.c_str());
   FileFacts facts;
   if (!read_file_facts(path, facts, problem)) return false;
   // Refused before reading: such a file need not be held in memory.
@@ -93,12 +83,12 @@ bool gather(const CommandLine& line, BundleSpec& spec, std::string& problem) {
   return problem.empty();
 }
 
-void warn_if_too_long(const std::string& what, const std::string& text, int rows, int columns,
+void warn_if_too_long(const std::string& what, const std::string& text, NoticeBox box,
                       std::ostream& err) {
-  int needed = placed_rows(text, columns);
-  if (needed <= rows) return;
+  int needed = placed_rows(text, box.columns);
+  if (needed <= box.rows) return;
   err << "bundlet: warning: the " << what << " takes " << needed << " rows; the notice shows "
-      << rows << " rows of " << columns << " columns, the rest is cut off\n";
+      << box.rows << " rows of " << box.columns << " columns, the rest is cut off\n";
 }
 
 int missing_option(const CommandLine& line, std::ostream& err) {
@@ -149,8 +139,8 @@ int pack_command(const CommandLine& line, std::ostream& out, std::ostream& err) 
     err << "bundlet: " << problem << "\n";
     return EXIT_REFUSED;
   }
-  warn_if_too_long("description", spec.description, DESCRIPTION_ROWS, DESCRIPTION_COLUMNS, err);
-  warn_if_too_long("copyright", spec.copyright, COPYRIGHT_ROWS, COPYRIGHT_COLUMNS, err);
+  warn_if_too_long("description", spec.description, description_box(), err);
+  warn_if_too_long("copyright", spec.copyright, copyright_box(), err);
   const std::string& output = line.options.at("--output");
   std::string bytes = build_bundle(spec);
   if (!publish_file(output, bytes, true, problem)) {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "licence/licence.h"
+#include "platform/dos_time.h"
 #include "text/cp437.h"
 #include "testing/headless_terminal.h"
 
@@ -145,21 +146,26 @@ Rows error_box_rows(const Rows& text) {
 }
 
 uint16_t dos_date(int year, int month, int day) {
-  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+  uint16_t date = 0, time = 0;
+  pack_dos_time({year, month, day}, date, time);
+  return date;
 }
 
 uint16_t dos_time(int hour, int minute, int second) {
-  return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+  uint16_t date = 0, time = 0;
+  pack_dos_time({1980, 1, 1, hour, minute, second}, date, time);
+  return time;
 }
 
 time_t dos_moment(uint16_t date, uint16_t time, int hours_east) {
+  DosMoment moment = unpack_dos_time(date, time);
   tm fields{};
-  fields.tm_year = 80 + (date >> 9);
-  fields.tm_mon = ((date >> 5) & 15) - 1;
-  fields.tm_mday = date & 31;
-  fields.tm_hour = time >> 11;
-  fields.tm_min = (time >> 5) & 63;
-  fields.tm_sec = (time & 31) * 2;
+  fields.tm_year = moment.year - 1900;
+  fields.tm_mon = moment.month - 1;
+  fields.tm_mday = moment.day;
+  fields.tm_hour = moment.hour;
+  fields.tm_min = moment.minute;
+  fields.tm_sec = moment.second;
   return timegm(&fields) - static_cast<time_t>(hours_east) * 3600;
 }
 
