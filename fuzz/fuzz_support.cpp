@@ -11,10 +11,12 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
-void AnsweringTerminal::read_key(KeyEvent& event) {
-  require(++keys_read <= MAX_KEYS, "the run keeps waiting for keys");
-  event.scan = 0x1C;
-  event.character = CHAR_ENTER;
+AnsweringTerminal::AnsweringTerminal() {
+  keep_log = false;
+  key_source = [](const PageTerminal& terminal) {
+    require(terminal.keys_read < MAX_KEYS, "the run keeps waiting for keys");
+    return KeyEvent{0x1C, CHAR_ENTER};
+  };
 }
 
 }  // namespace bundlet

@@ -1,14 +1,11 @@
-// A terminal without a display for tests: the page lives in memory, keys come
-// from a script, and every effect the screens rely on is counted.
+// The page terminal with a key script for tests: keys come from the script,
+// and a screen that would wait with none left fails its test.
 #pragma once
 
-#include <cstdint>
 #include <deque>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
-#include "platform/terminal.h"
+#include "platform/page_terminal.h"
 
 namespace bundlet {
 
@@ -18,25 +15,13 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the key script is exhausted") {}
 };
 
-class HeadlessTerminal : public Terminal {
+class HeadlessTerminal : public PageTerminal {
  public:
-  void init_video() override;
-  int colour_class() const override { return colour; }
-  void save_cursor() override;
-  void restore_console() override;
-  void clear_screen(int role) override;
-  void set_cursor(int row, int column) override;
-  void show_cursor() override;
-  void hide_cursor() override;
-  void put_text(int row, int column, const char* text, uint8_t attribute) override;
-  // Takes the next key of the script; on an empty script the test fails and
-  // ScriptExhausted is thrown.
-  void read_key(KeyEvent& event) override;
+  HeadlessTerminal();
+  HeadlessTerminal(const HeadlessTerminal&) = delete;  // the key source points at this one
+
   // Discards the keys at the front of the script that are marked typed ahead.
   void flush_keyboard() override;
-  void beep() override;
-  void present() override;
-  const TextPage& page() const override { return screen; }
 
   // Script helpers; each appends one key (type: one key per byte).
   HeadlessTerminal& key(uint8_t scan, uint8_t character, bool typed_ahead = false);
@@ -54,33 +39,15 @@ class HeadlessTerminal : public Terminal {
   HeadlessTerminal& typed_ahead(KeyEvent event) { return key(event.scan, event.character, true); }
   size_t keys_left() const { return script.size(); }
 
-  // Cells left..right of a row as UTF-8 of their CP437 glyphs.
-  std::string cells_text(int row, int left, int right) const;
-  // The whole page, one line per row, trailing blanks removed.
-  std::string screen_text() const;
-
-  TextPage screen;
-  int colour = 3;
-  int beeps = 0;
-  int clears = 0;
-  int last_clear_role = -1;
-  int presents = 0;
-  int keys_read = 0;
   int keys_flushed = 0;
-  int cursor_row = 0;
-  int cursor_column = 0;
-  bool cursor_visible = true;
-  bool restored = false;
-  // The page as it stood at each read_key, the screen the user looked at.
-  std::vector<TextPage> pages_at_read;
-  // The calls in order: "beep", "clear", "put", "read", "flush", "present", ...
-  std::vector<std::string> calls;
 
  private:
   struct ScriptedKey {
     KeyEvent event;
     bool typed_ahead;
   };
+  KeyEvent next_key();
+
   std::deque<ScriptedKey> script;
 };
 

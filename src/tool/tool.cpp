@@ -88,7 +88,7 @@ int usage_error(std::ostream& err, const std::string& problem) {
   return EXIT_USAGE;
 }
 
-int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run_tool(int argc, char** argv, ToolFiles io, std::ostream& out, std::ostream& err) {
   if (argc < 2) return usage_error(err, "no command given");
   std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
@@ -104,12 +104,12 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (!known) return usage_error(err, "unknown command '" + command + "'");
   CommandLine line;
   if (int status = parse(argc, argv, command == "pack", line, err)) return status;
-  if (command == "pack") return pack_command(line, out, err);
+  if (command == "pack") return pack_command(line, io.whole, out, err);
   std::string bundle;
   if (int status = one_bundle(command.c_str(), line, err, bundle)) return status;
-  if (command == "list") return list_command(bundle, out, err);
-  if (command == "preview") return preview_command(bundle, out, err);
-  return verify_command(bundle, out, err);
+  if (command == "list") return list_command(bundle, io, out, err);
+  if (command == "preview") return preview_command(bundle, io, out, err);
+  return verify_command(bundle, io, out, err);
 }
 
 }  // namespace bundlet

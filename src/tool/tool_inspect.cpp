@@ -5,8 +5,6 @@
 
 #include "archive/archive.h"
 #include "platform/dos_time.h"
-#include "platform/posix_file_layer.h"
-#include "platform/publish.h"
 #include "text/cp437.h"
 #include "tool/tool_internal.h"
 
@@ -21,9 +19,9 @@ class KeptReport : public ErrorReport {
 };
 
 struct OpenBundle {
-  PosixFileLayer files;
+  explicit OpenBundle(FileLayer& files) : archive(files, report) {}
   KeptReport report;
-  Archive archive{files, report};
+  Archive archive;
 };
 
 std::string entry_words(const Archive& archive, int entry) {
@@ -55,11 +53,12 @@ std::string refusal(const Archive& archive, const std::string& message) {
   }
 }
 
-int open_bundle(OpenBundle& bundle, const std::string& path, std::ostream& err) {
+int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
+                std::ostream& err) {
   FileFacts facts;
   std::string problem;
   // The system's own words for a missing or unreadable file.
-  if (!read_file_facts(path, facts, problem)) {
+  if (!whole.read_facts(path, facts, problem)) {
     err << "bundlet: " << problem << "\n";
     return 0;
   }
@@ -103,9 +102,9 @@ int read_accept_word(Archive& archive, bool& has_word, std::string& word) {
 
 }  // namespace
 
-int list_command(const std::string& path, std::ostream& out, std::ostream& err) {
-  OpenBundle bundle;
-  if (!open_bundle(bundle, path, err)) return EXIT_REFUSED;
+int list_command(const std::string& path, ToolFiles io, std::ostream& out, std::ostream& err) {
+  OpenBundle bundle(io.files);
+  if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
   Archive& archive = bundle.archive;
   bool has_word = false;
   std::string word;
@@ -132,9 +131,9 @@ int list_command(const std::string& path, std::ostream& out, std::ostream& err) 
   return EXIT_DONE;
 }
 
-int verify_command(const std::string& path, std::ostream& out, std::ostream& err) {
-  OpenBundle bundle;
-  if (!open_bundle(bundle, path, err)) return EXIT_REFUSED;
+int verify_command(const std::string& path, ToolFiles io, std::ostream& out, std::ostream& err) {
+  OpenBundle bundle(io.files);
+  if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
   const Archive& archive = bundle.archive;
   const IndexRecord* records = archive.index.records;
   std::string problem;

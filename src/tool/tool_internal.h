@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/tool.h"
+
 namespace bundlet {
 
 inline constexpr int EXIT_DONE = 0;
@@ -22,10 +24,13 @@ struct CommandLine {
 // Reports a usage error with the usage lines; returns EXIT_USAGE.
 int usage_error(std::ostream& err, const std::string& problem);
 
-int pack_command(const CommandLine& line, std::ostream& out, std::ostream& err);
-int list_command(const std::string& bundle, std::ostream& out, std::ostream& err);
-int verify_command(const std::string& bundle, std::ostream& out, std::ostream& err);
-int preview_command(const std::string& bundle, std::ostream& out, std::ostream& err);
+int pack_command(const CommandLine& line, WholeFiles& whole, std::ostream& out,
+                 std::ostream& err);
+int list_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);
+int verify_command(const std::string& bundle, ToolFiles io, std::ostream& out,
+                   std::ostream& err);
+int preview_command(const std::string& bundle, ToolFiles io, std::ostream& out,
+                    std::ostream& err);
 
 // Rows that `text` takes when placed in a box `width` columns wide: a new
 // row at each line end and when a row is full, as the notice places it.

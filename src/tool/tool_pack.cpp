@@ -34,32 +34,34 @@ bool to_cp437(const std::string& what, const std::string& utf8, std::string& tex
   return false;
 }
 
-bool read_text(const std::string& path, std::string& text, std::string& problem) {
+bool read_text(WholeFiles& whole, const std::string& path, std::string& text,
+               std::string& problem) {
   std::string utf8;
-  if (!read_whole_file(path, utf8, problem)) return false;
+  if (!whole.read_whole(path, utf8, problem)) return false;
   // Editors may put a byte order mark first; it is no character of the text.
   size_t skipped = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   utf8.erase(0, skipped);
   return to_cp437(path, utf8, text, problem, skipped);
 }
 
-bool read_bundle_file(const std::string& path, BundleFile& file, std::string& problem) {
+bool read_bundle_file(WholeFiles& whole, const std::string& path, BundleFile& file,
+                      std::string& problem) {
   file.name = base_name(path.c_str());
   FileFacts facts;
-  if (!read_file_facts(path, facts, problem)) return false;
+  if (!whole.read_facts(path, facts, problem)) return false;
   // Refused before reading: such a file need not be held in memory.
   problem = check_file_size(file.name, facts.size);
   if (!problem.empty()) return false;
   file.date = facts.date;
   file.time = facts.time;
-  return read_whole_file(path, file.bytes, problem);
+  return whole.read_whole(path, file.bytes, problem);
 }
 
-bool gather(const CommandLine& line, BundleSpec& spec, std::string& problem) {
+bool gather(const CommandLine& line, WholeFiles& whole, BundleSpec& spec, std::string& problem) {
   const auto& options = line.options;
-  if (!read_text(options.at("--description"), spec.description, problem)) return false;
-  if (!read_text(options.at("--licence"), spec.licence, problem)) return false;
-  if (!read_text(options.at("--copyright"), spec.copyright, problem)) return false;
+  if (!read_text(whole, options.at("--description"), spec.description, problem)) return false;
+  if (!read_text(whole, options.at("--licence"), spec.licence, problem)) return false;
+  if (!read_text(whole, options.at("--copyright"), spec.copyright, problem)) return false;
   auto word = options.find("--accept-word");
   if (word != options.end()) {
     std::string converted;
@@ -68,7 +70,7 @@ bool gather(const CommandLine& line, BundleSpec& spec, std::string& problem) {
   }
   auto stub = options.find("--stub");
   std::string stub_path = stub != options.end() ? stub->second : own_directory() + "/bundlet-sfx";
-  if (!read_whole_file(stub_path, spec.image, problem)) {
+  if (!whole.read_whole(stub_path, spec.image, problem)) {
     problem = "the stub program: " + problem;
     return false;
   }
@@ -77,7 +79,7 @@ bool gather(const CommandLine& line, BundleSpec& spec, std::string& problem) {
   if (!problem.empty()) return false;
   for (const std::string& path : line.arguments) {
     spec.files.emplace_back();
-    if (!read_bundle_file(path, spec.files.back(), problem)) return false;
+    if (!read_bundle_file(whole, path, spec.files.back(), problem)) return false;
   }
   problem = check_bundle(spec);
   return problem.empty();
@@ -131,11 +133,12 @@ int placed_rows(const std::string& text, int width) {
   return last_row + 1;
 }
 
-int pack_command(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int pack_command(const CommandLine& line, WholeFiles& whole, std::ostream& out,
+                 std::ostream& err) {
   if (int status = missing_option(line, err)) return status;
   BundleSpec spec;
   std::string problem;
-  if (!gather(line, spec, problem)) {
+  if (!gather(line, whole, spec, problem)) {
     err << "bundlet: " << problem << "\n";
     return EXIT_REFUSED;
   }
@@ -143,7 +146,7 @@ int pack_command(const CommandLine& line, std::ostream& out, std::ostream& err) 
   warn_if_too_long("copyright", spec.copyright, copyright_box(), err);
   const std::string& output = line.options.at("--output");
   std::string bytes = build_bundle(spec);
-  if (!publish_file(output, bytes, true, problem)) {
+  if (!whole.publish(output, bytes, true, problem)) {
     err << "bundlet: " << problem << "\n";
     return EXIT_REFUSED;
   }

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "archive/bundle_writer.h"
+#include "platform/posix_file_layer.h"
+#include "testing/memory_whole_files.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
@@ -65,7 +68,7 @@ class Tool : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     std::ostringstream out, err;
-    int status = run_tool(static_cast<int>(argv.size()), argv.data(), out, err);
+    int status = run_tool(static_cast<int>(argv.size()), argv.data(), {files, whole}, out, err);
     return {status, out.str(), err.str()};
   }
 
@@ -80,6 +83,8 @@ class Tool : public ::testing::Test {
   }
 
   fs::path dir;
+  PosixFileLayer files;
+  PosixWholeFiles whole;
 };
 
 TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
@@ -402,6 +407,64 @@ TEST_F(Preview, ShowsTheErrorBoxOfABundleThatWouldNotRun) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.out.find("The file index table"), std::string::npos) << result.out;
   EXPECT_NE(result.err.find("would not run"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bundlet
+
+namespace bundlet {
+namespace {
+
+// The tool over the in-memory doubles: what pack publishes, list reads
+// through the same file layer the run uses.
+TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
+  MemoryFileLayer disk;
+  MemoryWholeFiles whole(disk);
+  disk.add_file("desc", "Demo");
+  disk.add_file("lic", "Terms");
+  disk.add_file("copy", "(c)");
+  disk.add_file("STUB", "stub");
+  disk.add_file("dir/A.TXT", "alpha", ATTR_ARCHIVE, 0x5865, 0x73C5);
+  std::vector<std::string> words = {"bundlet", "pack", "-o", "OUT", "--description", "desc",
+                                    "--licence", "lic", "--copyright", "copy", "--stub",
+                                    "STUB", "dir/A.TXT"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  std::ostringstream out, err;
+  ASSERT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {disk, whole}, out, err), 0)
+      << err.str();
+  EXPECT_EQ(whole.executables, std::set<std::string>{"OUT"});
+
+  BundleSpec spec;
+  spec.image = "stub";
+  spec.description = "Demo";
+  spec.licence = "Terms";
+  spec.copyright = "(c)";
+  spec.files = {{"A.TXT", "alpha", 0x5865, 0x73C5}};
+  EXPECT_EQ(disk.bytes_of("OUT"), build_bundle(spec));
+
+  whole.refused.insert("OUT");
+  std::ostringstream refused_out, refused_err;
+  EXPECT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {disk, whole}, refused_out,
+                     refused_err),
+            1);
+  EXPECT_EQ(refused_err.str(), "bundlet: OUT: Permission denied\n");
+}
+
+TEST(ToolInMemory, ListCutsTheWordAtANulAsTheRunDoes) {
+  MemoryFileLayer disk;
+  MemoryWholeFiles whole(disk);
+  BundleSpec spec;
+  spec.image = "stub";
+  spec.licence = std::string("@AG\0REE@\r\nTerms", 15);
+  disk.add_file("B", build_bundle(spec));
+  char list[] = "list";
+  char bundle[] = "B";
+  char program[] = "bundlet";
+  char* argv[] = {program, list, bundle};
+  std::ostringstream out, err;
+  ASSERT_EQ(run_tool(3, argv, {disk, whole}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("acceptance word: \"AG\"\n"), std::string::npos) << out.str();
 }
 
 }  // namespace
