@@ -221,9 +221,9 @@ TEST_F(EntryLoader, ATextEntryReadWithOneMoreByteEndsWithTheNextByte) {
 TEST_F(EntryLoader, CountZeroTouchesNothing) {
   size_t calls = files.log.size();
   Block buffer;
-  fail_allocations_after(0);  // an allocation would fail
+  FailingAllocations failing(0);  // an allocation would fail
   EXPECT_EQ(load_entry(archive, 4, 0, 0, buffer), 1);
-  fail_allocations_after(-1);
+  failing.end();
   EXPECT_EQ(buffer, nullptr);
   EXPECT_EQ(files.log.size(), calls);
   EXPECT_EQ(report.text(), "");
@@ -251,9 +251,9 @@ TEST_F(EntryLoader, CountsBeyondOneBlockAndFailedAllocationsGiveTheMemoryMessage
   EXPECT_EQ(load_entry(archive, 4, 0, MAX_ENTRY_READ + 1, buffer), 0);
   EXPECT_EQ(report.text(), MSG_MEMORY);
   report.messages.clear();
-  fail_allocations_after(0);
+  FailingAllocations failing(0);
   EXPECT_EQ(load_entry(archive, 4, 0, 3, buffer), 0);
-  fail_allocations_after(-1);
+  failing.end();
   EXPECT_EQ(report.text(), MSG_MEMORY);
 }
 

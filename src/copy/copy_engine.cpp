@@ -64,7 +64,6 @@ int copy_entries(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_to
 
 int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total) {
   RowBuffer buffer;
-  clear_rows(buffer);
   ExistingScreen screen;
   int found = 0;
   if (!scan_existing(archive, files, ui, buffer, found, screen)) {

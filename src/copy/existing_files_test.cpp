@@ -27,7 +27,6 @@ struct ScanRun {
     int entry = FIRST_FILE_ENTRY;
     for (const std::string& name : names) archive.index.records[entry++] = make_record(name, 1, 0);
     archive.index.entry_count = entry;
-    clear_rows(buffer);
   }
   int scan() { return scan_existing(archive, disk, ui, buffer, found, screen); }
   const char* name(int file) const { return archive.index.records[FIRST_FILE_ENTRY + file].name; }

@@ -436,9 +436,10 @@ TEST(PagerKeysTest, EmptyWordAcceptsWithEnterAtOnce) {
 class RecoveringTerminal : public HeadlessTerminal {
  public:
   void beep() override {
-    fail_allocations_after(-1);
+    if (failing) failing->end();
     HeadlessTerminal::beep();
   }
+  FailingAllocations* failing = nullptr;
 };
 
 TEST(PagerFailureTest, PagesThatCannotBeMeasuredAreDeclinedOrTriedAgain) {
@@ -448,9 +449,10 @@ TEST(PagerFailureTest, PagesThatCannotBeMeasuredAreDeclinedOrTriedAgain) {
     AcceptanceField field;
     RowBuffer buffer;
     terminal.enter().enter();  // the memory message, then ENTER in the dialog
-    fail_allocations_after(0);
+    FailingAllocations failing(0);
+    terminal.failing = &failing;
     EXPECT_EQ(run_pager(ui, field, "Short licence.", 14, buffer), 0);
-    fail_allocations_after(-1);
+    failing.end();
     EXPECT_EQ(terminal.keys_left(), 0u);
   }
   {
@@ -459,9 +461,10 @@ TEST(PagerFailureTest, PagesThatCannotBeMeasuredAreDeclinedOrTriedAgain) {
     AcceptanceField field;
     RowBuffer buffer;
     terminal.enter().escape().enter();  // ESC in the dialog: measured again
-    fail_allocations_after(0);
+    FailingAllocations failing(0);
+    terminal.failing = &failing;
     EXPECT_EQ(run_pager(ui, field, "Short licence.", 14, buffer), 1);
-    fail_allocations_after(-1);
+    failing.end();
     EXPECT_NE(terminal.pages_at_read.back().text().find("Short licence."), std::string::npos);
   }
 }

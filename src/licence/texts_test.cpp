@@ -115,9 +115,9 @@ TEST(LoadTextsTest, InputFieldWithoutMemoryIsReported) {
   TextsRun run("Description", "@AGREE@\r\nBody", "Copyright");
   run.terminal.enter();
   // Description and licence: the loaded block and its text each.
-  fail_allocations_after(4);
+  FailingAllocations failing(4);
   int result = run.load();
-  fail_allocations_after(-1);
+  failing.end();
   EXPECT_EQ(result, 0);
   EXPECT_NE(run.seen().find("allocate memory"), std::string::npos);
   EXPECT_NE(run.texts.licence, nullptr);

@@ -35,7 +35,6 @@ int message_dialog(Ui& ui, const char* title, const char* body, const char* prom
   table[3].text = body;
   table[5].text = prompt;
   RowBuffer buffer;
-  clear_rows(buffer);
   if (!compose_panels(ui, table, DIALOG_PANELS, buffer)) return KEY_ESCAPE;
   show_rows(ui, DIALOG_ROW, DIALOG_COLUMN, buffer, DIALOG_ROWS, role);
   free_rows(buffer);

@@ -89,7 +89,6 @@ const std::vector<std::string> REDUCED_MEMORY_BOX = {
 
 struct DialogTest : ::testing::Test {
   void SetUp() override { terminal.screen.fill('.', 0x1F); }
-  void TearDown() override { fail_allocations_after(-1); }
   const TextPage& page_at_read(size_t index = 0) const { return terminal.pages_at_read.at(index); }
   // The calls up to the first write to the screen.
   std::vector<std::string> calls_before_first_put() const {
@@ -270,7 +269,7 @@ TEST_F(DialogTest, ShowCopyCompleteWaitsForEnterBetweenTwoClears) {
 // reports it; the memory message is shown once in the reduced box.
 TEST_F(DialogTest, ADialogThatCannotBeComposedCountsAsEsc) {
   terminal.enter();
-  fail_allocations_after(0);
+  FailingAllocations failing(0);
   EXPECT_EQ(confirm_incomplete(ui), KEY_ESCAPE);
   EXPECT_EQ(area(page_at_read(), 4, 14, 17, 63), REDUCED_MEMORY_BOX);
   EXPECT_EQ(terminal.keys_read, 1);
@@ -285,9 +284,9 @@ TEST_F(DialogTest, AnErrorBoxThatCannotBeComposedShowsTheReducedBoxOnce) {
     Ui box_ui(screen);
     screen.screen.fill('.', 0x1F);
     screen.enter();
-    fail_allocations_after(successes);
+    FailingAllocations failing(successes);
     error_box(box_ui, MSG_INDEX);
-    fail_allocations_after(-1);
+    failing.end();
     ASSERT_EQ(screen.keys_read, 1);
     EXPECT_EQ(area(screen.pages_at_read[0], 4, 14, 17, 63), REDUCED_MEMORY_BOX);
     EXPECT_TRUE(area_in(screen.pages_at_read[0], 4, 14, 17, 63, 0x4F));
@@ -301,9 +300,9 @@ TEST_F(DialogTest, AnErrorBoxThatCannotBeComposedShowsTheReducedBoxOnce) {
 
 TEST_F(DialogTest, TheErrorBoxWorksAgainOnceMemoryIsBack) {
   terminal.enter().enter();
-  fail_allocations_after(0);
+  FailingAllocations failing(0);
   error_box(ui, MSG_MEMORY);
-  fail_allocations_after(-1);
+  failing.end();
   error_box(ui, MSG_MEMORY);
   EXPECT_EQ(area(page_at_read(1), 4, 14, 17, 63), MEMORY_ERROR_BOX);
 }

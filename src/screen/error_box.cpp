@@ -109,7 +109,6 @@ void error_box(Ui& ui, const char* message) {
   std::copy(ERROR_BOX, ERROR_BOX + ERROR_PANELS, table);
   table[5].text = text;
   RowBuffer buffer;
-  clear_rows(buffer);
   ++ui.error_depth;
   ui.error_reduced = false;
   int composed = compose_panels(ui, table, ERROR_PANELS, buffer);

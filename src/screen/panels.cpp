@@ -121,13 +121,6 @@ void draw_rule(int row, int left, int right, RowBuffer& buffer, int style) {
   for (int column = left; column <= right; ++column) set_cell(buffer, row, column, line);
 }
 
-void clear_rows(RowBuffer& buffer) {
-  // Slots own their rows, so a row still present cannot be dropped without
-  // releasing it.
-  for (Text& row : buffer.rows) row.reset();
-  buffer.width = 0;
-}
-
 void free_rows(RowBuffer& buffer) {
   for (Text& row : buffer.rows) row.reset();
   buffer.width = 0;

@@ -49,8 +49,6 @@ void draw_frame(int& top, int& left, int& bottom, int& right, const char* title,
 // Columns left..right of `row` become a single (style 1) or double line.
 void draw_rule(int row, int left, int right, RowBuffer& buffer, int style);
 
-// Marks every slot absent.
-void clear_rows(RowBuffer& buffer);
 // Releases every present row and marks every slot absent.
 void free_rows(RowBuffer& buffer);
 

@@ -30,7 +30,6 @@ std::vector<std::string> rows_text(const RowBuffer& buffer) {
 }
 
 struct PanelsTest : ::testing::Test {
-  void TearDown() override { fail_allocations_after(-1); }
   HeadlessTerminal terminal;
   RecordingUi ui{terminal};
   RowBuffer buffer;
@@ -213,9 +212,9 @@ TEST_F(PanelsTest, RecomposingASmallerTableLeavesTheHigherSlotsAbsent) {
 
 TEST_F(PanelsTest, AFailedRowIsReportedAndKeepsTheRowsAlreadyMade) {
   const PanelSpec table[] = {{0, 0, 13, 49, FRAME_SINGLE, nullptr, 0, TEXT_NONE, nullptr}};
-  fail_allocations_after(3);
+  FailingAllocations failing(3);
   EXPECT_EQ(compose_panels(ui, table, 1, buffer), 0);
-  fail_allocations_after(-1);
+  failing.end();
   EXPECT_EQ(ui.messages, std::vector<std::string>{MSG_MEMORY});
   EXPECT_EQ(rows_text(buffer).size(), 3u);
 }
@@ -226,9 +225,9 @@ TEST_F(PanelsTest, AFailedPlaceIsReportedAndTheCompositionGoesOn) {
       {0, 0, 0, 9, FRAME_NONE, nullptr, 0, TEXT_PLACE, "placed"},
       {1, 0, 1, 9, FRAME_NONE, nullptr, 0, TEXT_FLOW, "flowed"},
   };
-  fail_allocations_after(2);  // the two rows, then the copy of "placed"
+  FailingAllocations failing(2);  // the two rows, then the copy of "placed"
   EXPECT_EQ(compose_panels(ui, table, 3, buffer), 1);
-  fail_allocations_after(-1);
+  failing.end();
   EXPECT_EQ(ui.messages, std::vector<std::string>{MSG_MEMORY});
   EXPECT_EQ(rows_text(buffer), (std::vector<std::string>{"          ", "flowed    "}));
 }

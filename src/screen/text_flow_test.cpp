@@ -243,9 +243,9 @@ TEST(PlaceText, ClipsToTheBuffer) {
 TEST(PlaceText, ReportsAFailedCopyAndPlacesNothing) {
   RowBuffer buffer = box_buffer(0, 0, 0, 9);
   RecordingReport report;
-  fail_allocations_after(0);
+  FailingAllocations failing(0);
   place_text(report, 0, 0, 0, 9, "abc", buffer);
-  fail_allocations_after(-1);
+  failing.end();
   EXPECT_EQ(report.messages, std::vector<std::string>{MSG_MEMORY});
   EXPECT_EQ(std::string(buffer.rows[0].get(), 10), std::string(10, ' '));
 }

@@ -10,7 +10,7 @@ int64_t FaultFileLayer::position_of(FileHandle handle) const {
 FileHandle FaultFileLayer::open_file(const char* path, int mode) {
   ++counts.opens;
   if (faults.fail_open) return 0;
-  FileHandle handle = inner_.open_file(path, mode);
+  FileHandle handle = inner().open_file(path, mode);
   if (handle) handles_[handle] = Tracked{0, false};
   return handle;
 }
@@ -18,7 +18,7 @@ FileHandle FaultFileLayer::open_file(const char* path, int mode) {
 FileHandle FaultFileLayer::create_file(const char* name, int attribute) {
   ++counts.creates;
   if (faults.fail_create || faults.fail_create_name == name) return 0;
-  FileHandle handle = inner_.create_file(name, attribute);
+  FileHandle handle = inner().create_file(name, attribute);
   if (handle) handles_[handle] = Tracked{0, true};
   return handle;
 }
@@ -29,22 +29,22 @@ int FaultFileLayer::close_file(FileHandle handle) {
   bool created = found != handles_.end() && found->second.created;
   if (found != handles_.end()) handles_.erase(found);
   if (created && faults.fail_close) {
-    inner_.abandon_file(handle);
+    inner().abandon_file(handle);
     return 0;
   }
-  return inner_.close_file(handle);
+  return inner().close_file(handle);
 }
 
 void FaultFileLayer::abandon_file(FileHandle handle) {
   ++counts.abandons;
   handles_.erase(handle);
-  inner_.abandon_file(handle);
+  inner().abandon_file(handle);
 }
 
 int FaultFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int64_t* position) {
   ++counts.seeks;
   int64_t reached = -1;
-  int result = inner_.seek_file(handle, offset, origin, &reached);
+  int result = inner().seek_file(handle, offset, origin, &reached);
   auto found = handles_.find(handle);
   if (result && found != handles_.end()) found->second.position = reached;
   if (result && position) *position = reached;
@@ -63,7 +63,7 @@ int FaultFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, u
   if (known && faults.short_read_at >= 0 && position + count > faults.short_read_at)
     asked = position >= faults.short_read_at ? 0 : uint32_t(faults.short_read_at - position);
   uint32_t delivered = 0;
-  int result = asked == 0 ? 1 : inner_.read_file(handle, asked, buffer, &delivered);
+  int result = asked == 0 ? 1 : inner().read_file(handle, asked, buffer, &delivered);
   if (done) *done = delivered;
   if (known) handles_[handle].position = position + delivered;
   return result;
@@ -77,7 +77,7 @@ int FaultFileLayer::write_file(FileHandle handle, uint32_t count, const void* bu
     int64_t room = faults.disk_full_after - int64_t(counts.bytes_written);
     fits = room <= 0 ? 0 : uint32_t(room < int64_t(count) ? room : count);
   }
-  int result = fits > 0 || count == 0 ? inner_.write_file(handle, fits, buffer) : 0;
+  int result = fits > 0 || count == 0 ? inner().write_file(handle, fits, buffer) : 0;
   if (result) counts.bytes_written += fits;
   auto found = handles_.find(handle);
   if (result && found != handles_.end() && found->second.position >= 0)
@@ -87,22 +87,22 @@ int FaultFileLayer::write_file(FileHandle handle, uint32_t count, const void* bu
 
 int FaultFileLayer::file_exists(const char* name) {
   ++counts.exists;
-  return inner_.file_exists(name);
+  return inner().file_exists(name);
 }
 
 void FaultFileLayer::file_attributes(const char* name, int set_flag, uint8_t* attribute) {
   ++counts.attribute_calls;
-  inner_.file_attributes(name, set_flag, attribute);
+  inner().file_attributes(name, set_flag, attribute);
 }
 
 void FaultFileLayer::disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) {
   ++counts.disk_frees;
-  inner_.disk_free(free_clusters, bytes_per_cluster);
+  inner().disk_free(free_clusters, bytes_per_cluster);
 }
 
 void FaultFileLayer::set_file_time(FileHandle handle, uint16_t date, uint16_t time) {
   ++counts.set_times;
-  inner_.set_file_time(handle, date, time);
+  inner().set_file_time(handle, date, time);
 }
 
 }  // namespace bundlet

@@ -8,13 +8,13 @@
 #include <map>
 #include <string>
 
-#include "platform/file_layer.h"
+#include "testing/forwarding_file_layer.h"
 
 namespace bundlet {
 
-class FaultFileLayer : public FileLayer {
+class FaultFileLayer : public ForwardingFileLayer {
  public:
-  explicit FaultFileLayer(FileLayer& inner) : inner_(inner) {}
+  explicit FaultFileLayer(FileLayer& inner) : ForwardingFileLayer(inner) {}
 
   // The offset faults look at the position of the handle read from, as the
   // inner layer reports it after each seek.
@@ -77,7 +77,6 @@ class FaultFileLayer : public FileLayer {
   };
   int64_t position_of(FileHandle handle) const;
 
-  FileLayer& inner_;
   std::map<FileHandle, Tracked> handles_;
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 int successes_left = -1;
 
-// False when the test hook says this allocation fails.
+// False when a FailingAllocations guard says this allocation fails.
 bool allocation_allowed() {
   if (successes_left < 0) return true;
   if (successes_left == 0) return false;
@@ -28,6 +28,12 @@ Block allocate_block(size_t bytes) {
   return Block(new (std::nothrow) uint8_t[bytes]);
 }
 
-void fail_allocations_after(int successes) { successes_left = successes; }
+FailingAllocations::FailingAllocations(int successes) : outer_(successes_left) {
+  successes_left = successes;
+}
+
+FailingAllocations::~FailingAllocations() { successes_left = outer_; }
+
+void FailingAllocations::end() { successes_left = -1; }
 
 }  // namespace bundlet

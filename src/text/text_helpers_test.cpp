@@ -31,9 +31,9 @@ TEST(FillTemplate, FillsEveryPlaceholderAndKeepsTheQuotes) {
 }
 
 TEST(FillTemplate, GivesNullWhenTheHeapHasNoRoom) {
-  fail_allocations_after(0);
+  FailingAllocations failing(0);
   Text filled = fill_template("x''", "y");
-  fail_allocations_after(-1);
+  failing.end();
   EXPECT_FALSE(filled);
 }
 
