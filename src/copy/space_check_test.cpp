@@ -6,6 +6,7 @@
 
 #include "archive/bundle_writer.h"
 #include "copy/copy.h"
+#include "testing/expected_screens.h"
 #include "testing/headless_terminal.h"
 #include "testing/memory_file_layer.h"
 
@@ -34,11 +35,14 @@ struct SpaceRun {
 };
 
 // The rows of the error box on `page`.
-std::string box_rows(const TextPage& page) {
-  HeadlessTerminal seen;
-  seen.screen = page;
+Rows box_rows(const TextPage& page) {
+  return area(page, ERROR_BOX_TOP, ERROR_BOX_LEFT, ERROR_BOX_TOP + 13, ERROR_BOX_LEFT + 49);
+}
+
+// The box as one text, a line a row.
+std::string box_text(const TextPage& page) {
   std::string text;
-  for (int row = 4; row <= 17; ++row) text += seen.cells_text(row, 14, 63) + "\n";
+  for (const std::string& row : box_rows(page)) text += row + "\n";
   return text;
 }
 
@@ -89,33 +93,22 @@ TEST(SpaceCheckTest, TooLittleSpaceShowsTheBytesNeededInTheErrorBox) {
   EXPECT_EQ(run.terminal.beeps, 2);
   ASSERT_EQ(run.terminal.pages_at_read.size(), 1u);
   EXPECT_EQ(box_rows(run.terminal.pages_at_read[0]),
-            "┌────────────────────────────────────────────────┐\n"
-            "│                   Error                        │\n"
-            "│────────────────────────────────────────────────│\n"
-            "│  ╔═════════╗   There is not enough space to    │\n"
-            "│  ║         ║   copy the Bundlet software       │\n"
-            "│  ║    !    ║   files.  A minimum of '6144'     │\n"
-            "│  ║         ║   bytes are required.  The        │\n"
-            "│  ╚═════════╝   copy program cannot             │\n"
-            "│                continue.                       │\n"
-            "│                                                │\n"
-            "│────────────────────────────────────────────────│\n"
-            "│  Press ENTER to exit this program.             │\n"
-            "│                                                │\n"
-            "└────────────────────────────────────────────────┘\n");
+            error_box_rows({"There is not enough space to", "copy the Bundlet software",
+                            "files.  A minimum of '6144'", "bytes are required.  The",
+                            "copy program cannot", "continue."}));
 }
 
 TEST(SpaceCheckTest, BytesNeededBeyond32BitsAreShownInFull) {
   SpaceRun run({0xFFFFFFFFu, 6}, (1ull << 32) + 4, 1);
   run.terminal.enter();
   EXPECT_EQ(run.check(), 0);
-  std::string box = box_rows(run.terminal.pages_at_read.at(0));
+  std::string box = box_text(run.terminal.pages_at_read.at(0));
   EXPECT_NE(box.find("'4294967301'"), std::string::npos) << box;
   // 3 x 1048576 clusters of 4096 bytes.
   SpaceRun large({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}, 1, 4096);
   large.terminal.enter();
   EXPECT_EQ(large.check(), 0);
-  box = box_rows(large.terminal.pages_at_read.at(0));
+  box = box_text(large.terminal.pages_at_read.at(0));
   EXPECT_NE(box.find("'12884901888'"), std::string::npos) << box;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/key_loop.h"
+#include "testing/expected_screens.h"
 #include "testing/headless_terminal.h"
 #include "text/cp437.h"
 #include "text/heap.h"
@@ -14,19 +15,6 @@
 
 namespace bundlet {
 namespace {
-
-// Cells top..bottom, left..right of a page, one UTF-8 string a row.
-std::vector<std::string> area(const TextPage& page, int top, int left, int bottom, int right) {
-  std::vector<std::string> rows;
-  for (int row = top; row <= bottom; ++row) {
-    std::string bytes;
-    for (int column = left; column <= right; ++column) {
-      bytes.push_back(static_cast<char>(page.character(row, column)));
-    }
-    rows.push_back(cp437_to_utf8(bytes));
-  }
-  return rows;
-}
 
 // True when every cell outside the area holds `character` in `attribute`.
 bool outside_is(const TextPage& page, int top, int left, int bottom, int right, char character,
@@ -51,41 +39,6 @@ bool area_in(const TextPage& page, int top, int left, int bottom, int right, uin
   }
   return true;
 }
-
-const std::vector<std::string> MEMORY_ERROR_BOX = {
-    "┌────────────────────────────────────────────────┐",
-    "│                   Error                        │",
-    "│────────────────────────────────────────────────│",
-    "│  ╔═════════╗   An error was encountered        │",
-    "│  ║         ║   while trying to allocate        │",
-    "│  ║    !    ║   memory.  The copy program       │",
-    "│  ║         ║   cannot continue.                │",
-    "│  ╚═════════╝                                   │",
-    "│                                                │",
-    "│                                                │",
-    "│────────────────────────────────────────────────│",
-    "│  Press ENTER to exit this program.             │",
-    "│                                                │",
-    "└────────────────────────────────────────────────┘",
-};
-
-// The memory message as the reduced box shows it, without panels.
-const std::vector<std::string> REDUCED_MEMORY_BOX = {
-    "┌────────────────────────────────────────────────┐",
-    "│                   Error                        │",
-    "│────────────────────────────────────────────────│",
-    "│  An error was encountered while trying to      │",
-    "│  allocate memory.  The copy program cannot     │",
-    "│  continue.                                     │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│────────────────────────────────────────────────│",
-    "│  Press ENTER to exit this program.             │",
-    "│                                                │",
-    "└────────────────────────────────────────────────┘",
-};
 
 struct DialogTest : ::testing::Test {
   void SetUp() override { terminal.screen.fill('.', 0x1F); }
@@ -174,24 +127,7 @@ TEST_F(DialogTest, AMessageOver220CharactersIsCutByTheTextArea) {
 
 TEST_F(DialogTest, ShowCopyingClearsShowsAndReturnsAtOnce) {
   show_copying(ui);
-  const std::vector<std::string> expected = {
-      "┌────────────────────────────────────────────────┐",
-      "│            Copying in Progress                 │",
-      "│────────────────────────────────────────────────│",
-      "│  Please Wait... Files are being copied to      │",
-      "│  the current directory.                        │",
-      "│                                                │",
-      "│                                                │",
-      "│                                                │",
-      "│                                                │",
-      "│                                                │",
-      "│────────────────────────────────────────────────│",
-      "│                                                │",
-      "│                                                │",
-      "│                                                │",
-      "└────────────────────────────────────────────────┘",
-  };
-  EXPECT_EQ(area(terminal.screen, 3, 16, 17, 65), expected);
+  EXPECT_EQ(area(terminal.screen, 3, 16, 17, 65), COPYING);
   EXPECT_TRUE(area_in(terminal.screen, 3, 16, 17, 65, 0x1F));
   EXPECT_TRUE(outside_is(terminal.screen, 3, 16, 17, 65, ' ', 0x07));
   EXPECT_EQ(terminal.keys_read, 0);
@@ -199,24 +135,6 @@ TEST_F(DialogTest, ShowCopyingClearsShowsAndReturnsAtOnce) {
   EXPECT_EQ(terminal.calls.back(), "present");
   EXPECT_EQ(terminal.beeps, 0);
 }
-
-const std::vector<std::string> COPY_INCOMPLETE = {
-    "┌────────────────────────────────────────────────┐",
-    "│              Copy Incomplete                   │",
-    "│────────────────────────────────────────────────│",
-    "│  The Bundlet software files were not           │",
-    "│  copied.                                       │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│────────────────────────────────────────────────│",
-    "│  Press ENTER to exit this program.             │",
-    "│  Press ESC to cancel.                          │",
-    "│                                                │",
-    "└────────────────────────────────────────────────┘",
-};
 
 TEST_F(DialogTest, ConfirmIncompleteAnsweredWithEscLeavesTheDialogOverTheScreen) {
   terminal.pg_dn().pg_up().f3().escape();
@@ -241,24 +159,7 @@ TEST_F(DialogTest, ConfirmIncompleteAnsweredWithEnterClearsTheScreen) {
 TEST_F(DialogTest, ShowCopyCompleteWaitsForEnterBetweenTwoClears) {
   terminal.escape().enter();
   show_copy_complete(ui);
-  const std::vector<std::string> expected = {
-      "┌────────────────────────────────────────────────┐",
-      "│               Copy Complete                    │",
-      "│────────────────────────────────────────────────│",
-      "│  Bundlet software files have been copied to    │",
-      "│  the current directory.  A documentation       │",
-      "│  file will be present which will give you      │",
-      "│  further directions for completing the         │",
-      "│  installation.                                 │",
-      "│                                                │",
-      "│                                                │",
-      "│────────────────────────────────────────────────│",
-      "│  Press ENTER to exit this program.             │",
-      "│                                                │",
-      "│                                                │",
-      "└────────────────────────────────────────────────┘",
-  };
-  EXPECT_EQ(area(page_at_read(), 3, 16, 17, 65), expected);
+  EXPECT_EQ(area(page_at_read(), 3, 16, 17, 65), COPY_COMPLETE);
   EXPECT_TRUE(outside_is(page_at_read(), 3, 16, 17, 65, ' ', 0x07));
   EXPECT_EQ(calls_before_first_put(), (std::vector<std::string>{"clear", "beep"}));
   EXPECT_EQ(terminal.keys_read, 2);

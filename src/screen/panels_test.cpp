@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/expected_screens.h"
 #include "testing/headless_terminal.h"
 #include "text/cp437.h"
 #include "text/heap.h"
@@ -50,23 +51,7 @@ TEST_F(PanelsTest, ComposesTheErrorBoxTable) {
       {11, 3, 13, 44, FRAME_NONE, nullptr, 0, TEXT_FLOW, "Press ENTER to exit this program."},
   };
   ASSERT_EQ(compose_panels(ui, table, 8, buffer), 1);
-  const std::vector<std::string> expected = {
-      "┌────────────────────────────────────────────────┐",
-      "│                   Error                        │",
-      "│────────────────────────────────────────────────│",
-      "│  ╔═════════╗   An error was encountered        │",
-      "│  ║         ║   while trying to allocate        │",
-      "│  ║    !    ║   memory.  The copy program       │",
-      "│  ║         ║   cannot continue.                │",
-      "│  ╚═════════╝                                   │",
-      "│                                                │",
-      "│                                                │",
-      "│────────────────────────────────────────────────│",
-      "│  Press ENTER to exit this program.             │",
-      "│                                                │",
-      "└────────────────────────────────────────────────┘",
-  };
-  EXPECT_EQ(rows_text(buffer), expected);
+  EXPECT_EQ(rows_text(buffer), MEMORY_ERROR_BOX);
   EXPECT_EQ(buffer.width, 50);
   EXPECT_TRUE(ui.messages.empty());
 }

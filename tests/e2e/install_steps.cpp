@@ -20,71 +20,7 @@
 
 namespace bundlet::e2e {
 
-const Rows COPY_INCOMPLETE = {
-    "┌────────────────────────────────────────────────┐",
-    "│              Copy Incomplete                   │",
-    "│────────────────────────────────────────────────│",
-    "│  The Bundlet software files were not           │",
-    "│  copied.                                       │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│────────────────────────────────────────────────│",
-    "│  Press ENTER to exit this program.             │",
-    "│  Press ESC to cancel.                          │",
-    "│                                                │",
-    "└────────────────────────────────────────────────┘",
-};
-
-const Rows COPY_COMPLETE = {
-    "┌────────────────────────────────────────────────┐",
-    "│               Copy Complete                    │",
-    "│────────────────────────────────────────────────│",
-    "│  Bundlet software files have been copied to    │",
-    "│  the current directory.  A documentation       │",
-    "│  file will be present which will give you      │",
-    "│  further directions for completing the         │",
-    "│  installation.                                 │",
-    "│                                                │",
-    "│                                                │",
-    "│────────────────────────────────────────────────│",
-    "│  Press ENTER to exit this program.             │",
-    "│                                                │",
-    "│                                                │",
-    "└────────────────────────────────────────────────┘",
-};
-
-const Rows COPYING = {
-    "┌────────────────────────────────────────────────┐",
-    "│            Copying in Progress                 │",
-    "│────────────────────────────────────────────────│",
-    "│  Please Wait... Files are being copied to      │",
-    "│  the current directory.                        │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "│────────────────────────────────────────────────│",
-    "│                                                │",
-    "│                                                │",
-    "│                                                │",
-    "└────────────────────────────────────────────────┘",
-};
-
 namespace {
-
-// The sign beside the message, one entry per text row.
-const char* const SIGN[] = {"╔═════════╗", "║         ║", "║    !    ║", "║         ║",
-                            "╚═════════╝", "           ", "           "};
-
-int cells_of(const std::string& utf8) {
-  int cells = 0;
-  for (char c : utf8) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return cells;
-}
 
 std::string screen_text(const Rows& rows) {
   std::string text;
@@ -126,24 +62,6 @@ std::string syscall_line(pid_t pid) {
 }
 
 }  // namespace
-
-Rows error_box_rows(const Rows& text) {
-  Rows box = {
-      "┌────────────────────────────────────────────────┐",
-      "│                   Error                        │",
-      "│────────────────────────────────────────────────│",
-  };
-  for (size_t i = 0; i < 7; ++i) {
-    std::string line = i < text.size() ? text[i] : "";
-    line += std::string(static_cast<size_t>(std::max(0, 28 - cells_of(line))), ' ');
-    box.push_back("│  " + std::string(SIGN[i]) + "   " + line + "    │");
-  }
-  box.push_back("│────────────────────────────────────────────────│");
-  box.push_back("│  Press ENTER to exit this program.             │");
-  box.push_back("│                                                │");
-  box.push_back("└────────────────────────────────────────────────┘");
-  return box;
-}
 
 uint16_t dos_date(int year, int month, int day) {
   uint16_t date = 0, time = 0;

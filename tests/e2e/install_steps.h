@@ -23,25 +23,21 @@
 
 #include "archive/bundle_writer.h"
 #include "platform/terminal.h"
+#include "testing/expected_screens.h"
 #include "pty_harness.h"
 
 namespace bundlet::e2e {
 
-using Rows = std::vector<std::string>;
-
-// Where the boxes stand on the page: the status dialogs and the error box.
-inline constexpr int DIALOG_TOP = 3;
-inline constexpr int DIALOG_LEFT = 16;
-inline constexpr int ERROR_TOP = 4;
-inline constexpr int ERROR_LEFT = 14;
-
-extern const Rows COPY_INCOMPLETE;
-extern const Rows COPY_COMPLETE;
-extern const Rows COPYING;
-
-// The error box with its message (closing sentence included) flowed into
-// `text`, at most seven rows of 28 columns beside the sign.
-Rows error_box_rows(const Rows& text);
+// The dialogs and error boxes the unit tests expect too.
+using bundlet::Rows;
+using bundlet::DIALOG_TOP;
+using bundlet::DIALOG_LEFT;
+inline constexpr int ERROR_TOP = ERROR_BOX_TOP;
+inline constexpr int ERROR_LEFT = ERROR_BOX_LEFT;
+using bundlet::COPY_INCOMPLETE;
+using bundlet::COPY_COMPLETE;
+using bundlet::COPYING;
+using bundlet::error_box_rows;
 
 // DOS date and time fields of a moment.
 uint16_t dos_date(int year, int month, int day);
