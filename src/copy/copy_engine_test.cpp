@@ -12,15 +12,16 @@
 #include "archive/bundle_writer.h"
 #include "copy/copy.h"
 #include "platform/posix_file_layer.h"
-#include "testing/fault_file_layer.h"
-#include "testing/headless_terminal.h"
-#include "testing/memory_file_layer.h"
+#include "testing/bundle_builder.h"
+#include "testing/expected_screens.h"
+#include "testing/run_fixture.h"
+#include "testing/scratch_folder.h"
 #include "text/messages.h"
 
 namespace bundlet {
 namespace {
 
-constexpr const char* OWN_PATH = "/opt/SETUP";
+constexpr const char* OWN_PATH = RUN_OWN_PATH;
 
 // Bytes that differ from chunk to chunk, so a chunk out of place shows.
 std::string pattern(size_t size, int seed) {
@@ -29,16 +30,17 @@ std::string pattern(size_t size, int seed) {
   return bytes;
 }
 
-// A fault layer that keeps what the screen showed when the first file was
-// created, and can change its faults when a given file is created.
-class WatchedFiles : public FaultFileLayer {
+// A layer over the run's fault layer that keeps what the screen showed when
+// the first file was created, and can change the faults when a given file
+// is created.
+class WatchedFiles : public ForwardingFileLayer {
  public:
-  WatchedFiles(FileLayer& inner, const HeadlessTerminal& terminal)
-      : FaultFileLayer(inner), terminal_(terminal) {}
+  explicit WatchedFiles(RunFixture& run)
+      : ForwardingFileLayer(run.files), faulty_(run.files), terminal_(run.terminal) {}
   FileHandle create_file(const char* name, int attribute) override {
     if (creates_seen++ == 0) screen_at_first_create = terminal_.screen_text();
-    if (arm && arm_at == name) arm(*this);
-    return FaultFileLayer::create_file(name, attribute);
+    if (arm && arm_at == name) arm(faulty_);
+    return ForwardingFileLayer::create_file(name, attribute);
   }
   int creates_seen = 0;
   std::string screen_at_first_create;
@@ -46,33 +48,21 @@ class WatchedFiles : public FaultFileLayer {
   std::function<void(FaultFileLayer&)> arm;
 
  private:
+  FaultFileLayer& faulty_;
   const HeadlessTerminal& terminal_;
 };
 
 // A bundle of `bundle_files` loaded as the program's own file.
-struct CopyRun {
-  MemoryFileLayer disk;
-  HeadlessTerminal terminal;
-  WatchedFiles files{disk, terminal};
-  Ui ui{terminal};
-  Archive archive{files, ui};
-  BundleLayout layout;
+struct CopyRun : RunFixture {
+  WatchedFiles watched{*this};
   uint64_t payload_total = 0;
 
   explicit CopyRun(const std::vector<BundleFile>& bundle_files) {
-    BundleSpec spec;
-    spec.image = "image";
-    spec.description = "Demo";
-    spec.licence = "Licence";
-    spec.copyright = "(c)";
-    spec.files = bundle_files;
-    layout = lay_out_bundle(spec);
-    disk.add_file(OWN_PATH, layout.bytes);
-    EXPECT_EQ(read_index(archive, OWN_PATH, OWN_PATH), 1);
+    EXPECT_EQ(load(BundleBuilder().files(bundle_files).layout(), OWN_PATH), 1);
     for (const BundleFile& file : bundle_files) payload_total += file.bytes.size();
     disk.log.clear();
   }
-  int phase() { return copy_phase(archive, files, ui, payload_total); }
+  int phase() { return copy_phase(archive, watched, ui, payload_total); }
   uint32_t offset_of(int file) const { return layout.records[FIRST_FILE_ENTRY + file].offset; }
   // The reads of the program's own file, with the seeks before them.
   std::vector<std::string> archive_reads() const {
@@ -84,12 +74,6 @@ struct CopyRun {
       }
     }
     return reads;
-  }
-  // The page the user saw at the `wait`-th key read, one line per row.
-  std::string seen(size_t wait) const {
-    HeadlessTerminal page;
-    page.screen = terminal.pages_at_read.at(wait);
-    return page.screen_text();
   }
 };
 
@@ -104,10 +88,8 @@ std::string squeeze(const std::string& text) {
   return out;
 }
 std::string error_text(const TextPage& page) {
-  HeadlessTerminal view;
-  view.screen = page;
   std::string text;
-  for (int row = 7; row <= 13; ++row) text += view.cells_text(row, 31, 58) + " ";
+  for (const std::string& row : area(page, 7, 31, 13, 58)) text += row + " ";
   return squeeze(text);
 }
 
@@ -154,7 +136,7 @@ TEST(CopyEngineTest, ProgressDialogStandsOnlyAboveAThousandBytes) {
     CopyRun run({{"A.DAT", pattern(600, 1)}, {"B.DAT", pattern(total - 600, 2)}});
     run.terminal.enter();
     EXPECT_EQ(run.phase(), 1);
-    bool shown = run.files.screen_at_first_create.find("Copying in Progress") != std::string::npos;
+    bool shown = run.watched.screen_at_first_create.find("Copying in Progress") != std::string::npos;
     EXPECT_EQ(shown, total > 1000);
   }
 }
@@ -232,8 +214,8 @@ TEST(CopyEngineTest, AFailureLeavesEarlierFilesCompleteAndTheFailedNameAsItWas) 
     SCOPED_TRACE(c.what);
     CopyRun run(bundle);
     run.disk.add_file("B.TXT", "old B", ATTR_ARCHIVE, 0x1111, 0x2222);
-    run.files.arm_at = "B.TXT";
-    run.files.arm = c.fault;
+    run.watched.arm_at = "B.TXT";
+    run.watched.arm = c.fault;
     run.terminal.enter().enter();  // the list, the error box
     if (c.escape_at_end) {
       run.terminal.escape();
@@ -264,47 +246,27 @@ namespace fs = std::filesystem;
 // program's own file lies outside it.
 class RealDirectoryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("bundlet-copy-" + std::to_string(std::random_device{}()));
-    fs::create_directories(root_ / "work");
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "work");
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
-  static std::vector<std::string> listing() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  fs::path root_;
-  fs::path old_cwd_;
+  void SetUp() override { scratch_.enter("work"); }
+  std::vector<std::string> listing() const { return scratch_.listing("work"); }
+  std::string contents(const std::string& name) const { return scratch_.read("work/" + name); }
+
+  ScratchFolder scratch_{"copy"};
 };
 
 TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreReplaced) {
-  BundleSpec spec;
-  spec.image = "image";
-  spec.files = {{"A.TXT", pattern(20000, 1)}, {"B.TXT", pattern(20000, 2)}};
-  const std::string own = (root_ / "SETUP").string();
-  std::ofstream(own, std::ios::binary) << build_bundle(spec);
+  BundleBuilder bundle;
+  bundle.file("A.TXT", pattern(20000, 1)).file("B.TXT", pattern(20000, 2));
+  const BundleSpec& spec = bundle.spec;
+  const std::string own = scratch_.file("SETUP");
+  scratch_.write("SETUP", bundle.bytes());
   std::ofstream("B.TXT", std::ios::binary) << "old B";
   fs::permissions("B.TXT", fs::perms::owner_read);
 
   PosixFileLayer posix;
-  HeadlessTerminal terminal;
-  WatchedFiles files(posix, terminal);
-  Ui ui(terminal);
-  Archive archive(files, ui);
-  ASSERT_EQ(read_index(archive, own.c_str(), own.c_str()), 1);
+  RunFixture run(posix);
+  WatchedFiles files(run);
+  HeadlessTerminal& terminal = run.terminal;
+  ASSERT_EQ(run.read(own), 1);
 
   // The disk fills during the first chunk of B.TXT.
   files.arm_at = "B.TXT";
@@ -312,15 +274,15 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
     f.faults.disk_full_after = int64_t(f.counts.bytes_written) + 100;
   };
   terminal.enter().enter().enter();  // the list, the error box, "Copy Incomplete"
-  EXPECT_EQ(copy_phase(archive, files, ui, 40000), 0);
+  EXPECT_EQ(copy_phase(run.archive, files, run.ui, 40000), 0);
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("A.TXT"), spec.files[0].bytes);
   EXPECT_EQ(contents("B.TXT"), "old B");
 
   files.arm = nullptr;
-  files.faults = FaultFileLayer::Faults();
+  run.files.faults = FaultFileLayer::Faults();
   terminal.enter().enter();  // the list, "Copy Complete"
-  EXPECT_EQ(copy_phase(archive, files, ui, 40000), 1);
+  EXPECT_EQ(copy_phase(run.archive, files, run.ui, 40000), 1);
   EXPECT_EQ(terminal.keys_left(), 0u);
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("B.TXT"), spec.files[1].bytes);

@@ -6,29 +6,24 @@
 
 #include "archive/bundle_writer.h"
 #include "copy/copy.h"
-#include "testing/headless_terminal.h"
-#include "testing/memory_file_layer.h"
+#include "testing/run_fixture.h"
 
 namespace bundlet {
 namespace {
 
 // An index of the given names (blank-padded as stored) over an in-memory
 // current directory.
-struct ScanRun {
-  MemoryFileLayer disk;
-  HeadlessTerminal terminal;
-  Ui ui{terminal};
-  Archive archive{disk, ui};
+struct ScanRun : RunFixture {
   RowBuffer buffer;
   ExistingScreen screen;
   int found = -1;
 
   explicit ScanRun(const std::vector<std::string>& names) {
-    int entry = FIRST_FILE_ENTRY;
-    for (const std::string& name : names) archive.index.records[entry++] = make_record(name, 1, 0);
-    archive.index.entry_count = entry;
+    std::vector<IndexRecord> records;
+    for (const std::string& name : names) records.push_back(make_record(name, 1, 0));
+    index(records);
   }
-  int scan() { return scan_existing(archive, disk, ui, buffer, found, screen); }
+  int scan() { return scan_existing(archive, files, ui, buffer, found, screen); }
   const char* name(int file) const { return archive.index.records[FIRST_FILE_ENTRY + file].name; }
   // Rows first..last of the page the user saw at the `wait`-th key read.
   std::string rows(int first, int last, size_t wait = 0) const {

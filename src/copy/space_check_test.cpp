@@ -7,31 +7,26 @@
 #include "archive/bundle_writer.h"
 #include "copy/copy.h"
 #include "testing/expected_screens.h"
-#include "testing/headless_terminal.h"
-#include "testing/memory_file_layer.h"
+#include "testing/run_fixture.h"
 
 namespace bundlet {
 namespace {
 
 // An index of the given file sizes on a disk of the given free clusters.
-struct SpaceRun {
-  MemoryFileLayer disk;
-  HeadlessTerminal terminal;
-  Ui ui{terminal};
-  Archive archive{disk, ui};
+struct SpaceRun : RunFixture {
   uint64_t payload_total = 99;
 
   SpaceRun(const std::vector<uint32_t>& sizes, uint64_t free_clusters, uint32_t cluster) {
     disk.free_clusters = free_clusters;
     disk.bytes_per_cluster = cluster;
-    int entry = FIRST_FILE_ENTRY;
+    std::vector<IndexRecord> records;
     for (uint32_t size : sizes) {
-      archive.index.records[entry] = make_record("F" + std::to_string(entry), size, 0);
-      ++entry;
+      int entry = FIRST_FILE_ENTRY + static_cast<int>(records.size());
+      records.push_back(make_record("F" + std::to_string(entry), size, 0));
     }
-    archive.index.entry_count = entry;
+    index(records);
   }
-  int check() { return check_disk_space(archive, disk, ui, payload_total); }
+  int check() { return check_disk_space(archive, files, ui, payload_total); }
 };
 
 // The rows of the error box on `page`.

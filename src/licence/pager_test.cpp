@@ -6,6 +6,7 @@
 
 #include "licence/licence.h"
 #include "testing/headless_terminal.h"
+#include "testing/run_fixture.h"
 
 namespace bundlet {
 namespace {
@@ -29,9 +30,7 @@ int offset_of(const std::string& body, const std::string& text) {
 }
 
 // A pager run over `body` with the acceptance word `word`.
-struct PagerRun {
-  HeadlessTerminal terminal;
-  Ui ui{terminal};
+struct PagerRun : RunFixture {
   AcceptanceField field;
   RowBuffer buffer;
   std::string body;
@@ -41,8 +40,6 @@ struct PagerRun {
     field.input_field.assign(word.size(), ' ');
   }
   int run() { return run_pager(ui, field, body.c_str(), static_cast<int>(body.size()), buffer); }
-  // The screen the user saw at the n-th key read.
-  std::string seen(size_t n) const { return terminal.pages_at_read.at(n).text(); }
 };
 
 Pager pager_of(PagerRun& run) {

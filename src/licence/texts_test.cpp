@@ -2,36 +2,23 @@
 
 #include <string>
 
-#include "archive/bundle_writer.h"
 #include "licence/licence.h"
-#include "testing/fault_file_layer.h"
-#include "testing/headless_terminal.h"
-#include "testing/memory_file_layer.h"
+#include "testing/bundle_builder.h"
+#include "testing/run_fixture.h"
 
 namespace bundlet {
 namespace {
 
 // A bundle in memory whose licence entry is stored exactly as given.
-struct TextsRun {
-  MemoryFileLayer memory;
-  FaultFileLayer files{memory};
-  HeadlessTerminal terminal;
-  Ui ui{terminal};
-  Archive archive{files, ui};
+struct TextsRun : RunFixture {
   LicenceTexts texts;
   AcceptanceField field;
-  BundleLayout layout;
 
   TextsRun(const std::string& description, const std::string& licence,
            const std::string& copyright) {
-    BundleSpec spec;
-    spec.image = "IMAGE";
-    spec.description = description;
-    spec.licence = licence;
-    spec.copyright = copyright;
-    layout = lay_out_bundle(spec);
-    memory.add_file("setup.run", layout.bytes);
-    EXPECT_EQ(read_index(archive, "setup.run", "setup.run"), 1);
+    BundleBuilder bundle;
+    bundle.image("IMAGE").description(description).licence(licence).copyright(copyright);
+    EXPECT_EQ(RunFixture::load(bundle.layout(), "setup.run"), 1);
   }
   int load() { return load_texts(archive, ui, texts, field); }
   std::string seen() const {

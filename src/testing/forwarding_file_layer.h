@@ -10,6 +10,11 @@ namespace bundlet {
 class ForwardingFileLayer : public FileLayer {
  public:
   explicit ForwardingFileLayer(FileLayer& inner) : inner_(inner) {}
+  // A layer made from another forwarding layer stacks on it; it is never a
+  // copy of it.
+  explicit ForwardingFileLayer(ForwardingFileLayer& inner) : inner_(inner) {}
+  ForwardingFileLayer(const ForwardingFileLayer&) = delete;
+  ForwardingFileLayer& operator=(const ForwardingFileLayer&) = delete;
 
   FileHandle open_file(const char* path, int mode) override {
     return inner_.open_file(path, mode);
