@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/interrupt.h"
+#include "testing/scratch_folder.h"
 
 namespace bundlet {
 namespace {
@@ -25,16 +26,8 @@ namespace {
 class PosixFileLayerTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bundlet-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    std::string command = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_FALSE(scratch_.path().empty());
+    scratch_.enter();
   }
 
   static void put(const std::string& name, const std::string& bytes) {
@@ -63,9 +56,8 @@ class PosixFileLayerTest : public testing::Test {
     return files_.close_file(handle);
   }
 
+  ScratchFolder scratch_{"files"};
   PosixFileLayer files_;
-  std::string dir_;
-  char old_cwd_[4096];
 };
 
 TEST_F(PosixFileLayerTest, CreateWriteCloseDeliversTheFileWithNoTempLeft) {

@@ -13,6 +13,7 @@
 #include "archive/bundle_writer.h"
 #include "platform/posix_file_layer.h"
 #include "testing/memory_whole_files.h"
+#include "testing/scratch_folder.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
@@ -29,9 +30,7 @@ struct Result {
 class Tool : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    dir = fs::temp_directory_path() / ("bundlet-tool-test-" + std::to_string(random()));
-    fs::create_directories(dir);
+    ASSERT_FALSE(scratch.path().empty());
     // Dates are recorded in local time: make local time UTC for the test.
     setenv("TZ", "UTC", 1);
     tzset();
@@ -42,26 +41,16 @@ class Tool : public ::testing::Test {
     write("A.TXT", "alpha\n");
     write("B.BIN", std::string("\0\1\2\xff", 4));
   }
-  void TearDown() override { fs::remove_all(dir); }
+  std::string path(const std::string& name) const { return scratch.file(name); }
 
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-
-  void write(const std::string& name, const std::string& bytes) {
-    fs::create_directories((dir / name).parent_path());
-    std::ofstream(dir / name, std::ios::binary) << bytes;
-  }
+  void write(const std::string& name, const std::string& bytes) { scratch.write(name, bytes); }
 
   void touch(const std::string& name, const std::string& when) {
     std::string command = "touch -d '" + when + "' '" + path(name) + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string read(const std::string& name) const { return scratch.read(name); }
 
   Result run(std::vector<std::string> words) {
     words.insert(words.begin(), "bundlet");
@@ -82,7 +71,8 @@ class Tool : public ::testing::Test {
     return run(words);
   }
 
-  fs::path dir;
+  ScratchFolder scratch{"tool-test"};
+  const fs::path dir{scratch.path()};
   PosixFileLayer files;
   PosixWholeFiles whole;
 };

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "archive/bundle_writer.h"
+#include "testing/scratch_folder.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -206,18 +207,9 @@ PipeRun run_without_terminal(const std::string& program, const std::vector<std::
                              double seconds = DEFAULT_WAIT);
 
 // A scratch directory, removed with its contents when the test ends.
-class TempDir {
+class TempDir : public ScratchFolder {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // The path of `name` inside the directory.
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  TempDir() : ScratchFolder("e2e") {}
 };
 
 std::string read_file(const std::string& path);
