@@ -124,17 +124,6 @@ BundleSpec payload_spec(uint64_t total, int files) {
   return spec;
 }
 
-std::filesystem::path make_scratch_directory(const char* tag) {
-  std::mt19937_64 random(std::random_device{}() ^
-                         std::chrono::steady_clock::now().time_since_epoch().count());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 (std::string("bundlet-") + tag + "-" + std::to_string(random()));
-    if (std::filesystem::create_directory(path)) return path;
-  }
-  throw std::runtime_error("no scratch directory could be made");
-}
-
 void write_whole_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

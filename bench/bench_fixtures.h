@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/bundle_writer.h"
+#include "testing/scratch_folder.h"
 
 namespace bundlet {
 
@@ -28,9 +29,6 @@ uint64_t payload_share(uint64_t total, int files, int index);
 // A BundleSpec whose `files` files carry `total` bytes in all, with the
 // acceptance word "AGREE" and a 7,500-byte licence.
 BundleSpec payload_spec(uint64_t total, int files);
-
-// A new empty directory under the system's temporary directory.
-std::filesystem::path make_scratch_directory(const char* tag);
 
 // Writes `bytes` to `path`, replacing it.
 void write_whole_file(const std::filesystem::path& path, const std::string& bytes);

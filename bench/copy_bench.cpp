@@ -75,17 +75,12 @@ BENCHMARK(BM_CopyMemoryLayer)->Unit(benchmark::kMillisecond);
 
 // Leaves the working directory as it was and removes the scratch directory.
 struct ScratchRun {
-  ScratchRun() : root(make_scratch_directory("copy")), before(fs::current_path()) {
-    write_whole_file(root / "setup.sfx", payload_bundle().bytes);
-    fs::create_directory(root / "out");
-    fs::current_path(root / "out");
+  ScratchRun() {
+    scratch.write("setup.sfx", payload_bundle().bytes);
+    scratch.enter("out");
   }
-  ~ScratchRun() {
-    fs::current_path(before);
-    fs::remove_all(root);
-  }
-  fs::path root;
-  fs::path before;
+  ScratchFolder scratch{"copy"};
+  fs::path root{scratch.path()};
 };
 
 void BM_CopyPosixLayer(benchmark::State& state) {

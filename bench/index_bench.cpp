@@ -59,9 +59,9 @@ void BM_ReadIndexMemoryLayer(benchmark::State& state) {
 BENCHMARK(BM_ReadIndexMemoryLayer)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadIndexPosixLayer(benchmark::State& state) {
-  fs::path root = make_scratch_directory("index");
-  fs::path bundle = root / "setup.sfx";
-  write_whole_file(bundle, full_bundle());
+  ScratchFolder scratch("index");
+  fs::path bundle = scratch.file("setup.sfx");
+  scratch.write("setup.sfx", full_bundle());
   PosixFileLayer files;
   CapturingReport report;
   for (auto _ : state) {
@@ -70,7 +70,6 @@ void BM_ReadIndexPosixLayer(benchmark::State& state) {
       break;
     }
   }
-  fs::remove_all(root);
   state.counters["entries"] = FULL_INDEX_ENTRIES;
 }
 BENCHMARK(BM_ReadIndexPosixLayer)->Unit(benchmark::kMicrosecond);

@@ -95,15 +95,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   uint64_t total = mib << 20;
-  fs::path root = make_scratch_directory("install");
-  fs::path before = fs::current_path();
+  ScratchFolder scratch("install");
+  fs::path root = scratch.path();
   int status = 0;
   double seconds = 0;
   bool complete = false;
   try {
     write_bundle(root / "setup.sfx", total, files);
-    fs::create_directory(root / "out");
-    fs::current_path(root / "out");
+    scratch.enter("out");
     PosixFileLayer layer;
     HeadlessTerminal terminal;
     script_acceptance(terminal);
@@ -119,8 +118,6 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "install run failed: %s\n", error.what());
   }
-  fs::current_path(before);
-  fs::remove_all(root);
   if (!complete) {
     std::fprintf(stderr, "install run: status %d, files incomplete\n", status);
     return 1;
