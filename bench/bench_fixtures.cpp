@@ -1,8 +1,6 @@
 #include "bench_fixtures.h"
 
-#include <chrono>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
