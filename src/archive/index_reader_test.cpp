@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "archive/bundle_writer.h"
+#include "testing/bundle_builder.h"
 #include "testing/capturing_report.h"
 #include "testing/memory_file_layer.h"
 #include "text/messages.h"
@@ -15,16 +16,13 @@ constexpr const char* OWN_PATH = "/opt/kits/SETUP";
 constexpr const char* READ_MESSAGE = "The copy program was unable to read the file 'SETUP'.";
 
 BundleSpec spec_with_files(int files) {
-  BundleSpec spec;
-  spec.image = std::string(300, '\x90');
-  spec.description = "Demo kit";
-  spec.licence = "Terms";
-  spec.copyright = "(c) 2026";
-  spec.accept_word = "AGREE";
+  BundleBuilder bundle;
+  bundle.image(std::string(300, '\x90')).description("Demo kit").licence("Terms");
+  bundle.copyright("(c) 2026").accept_word("AGREE");
   for (int i = 0; i < files; ++i) {
-    spec.files.push_back({"FILE" + std::to_string(i) + ".DAT", "data " + std::to_string(i), 0x5A21, 0x6000});
+    bundle.file("FILE" + std::to_string(i) + ".DAT", "data " + std::to_string(i), 0x5A21, 0x6000);
   }
-  return spec;
+  return bundle.spec;
 }
 
 // Reads are refused from the moment `fail_reads` is set.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archive/bundle_writer.h"
+#include "testing/bundle_builder.h"
 #include "testing/headless_terminal.h"
 #include "testing/memory_file_layer.h"
 
@@ -15,14 +16,16 @@ constexpr const char* OWN_PATH = "/proc/self/exe";
 
 class MainSequenceTest : public ::testing::Test {
  protected:
-  MainSequenceTest() {
-    spec.image = std::string(2048, '\x90');
-    spec.description = "Demo kit";
-    spec.licence = "Short licence text.";
-    spec.copyright = "(c) 2026";
-    spec.accept_word = "AGREE";
-    spec.files = {{"README.TXT", "hello\n", 0x5A2F, 0x5000}, {"DATA.BIN", std::string(3000, 'd'), 0x5A30, 0x6000}};
-  }
+  MainSequenceTest()
+      : spec(BundleBuilder()
+                 .image(std::string(2048, '\x90'))
+                 .description("Demo kit")
+                 .licence("Short licence text.")
+                 .copyright("(c) 2026")
+                 .accept_word("AGREE")
+                 .file("README.TXT", "hello\n", 0x5A2F, 0x5000)
+                 .file("DATA.BIN", std::string(3000, 'd'), 0x5A30, 0x6000)
+                 .spec) {}
 
   // Runs the bundle as /home/user/INSTALL; a script that runs dry ends the
   // run where it waits.

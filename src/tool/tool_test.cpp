@@ -12,6 +12,7 @@
 
 #include "archive/bundle_writer.h"
 #include "platform/posix_file_layer.h"
+#include "testing/bundle_builder.h"
 #include "testing/memory_whole_files.h"
 #include "testing/scratch_folder.h"
 #include "tool/tool_internal.h"
@@ -85,14 +86,11 @@ TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
 
-  BundleSpec spec;
-  spec.image = "#!stub image";
-  spec.description = "Demo kit \x82t\x82\n";
-  spec.licence = "Terms of use.\n";
-  spec.copyright = "\xC9(c) 2026\xBB\n";
-  spec.accept_word = "AGREE";
-  spec.files = {{"A.TXT", "alpha\n", 22629, 29637}, {"B.BIN", std::string("\0\1\2\xff", 4)}};
-  EXPECT_EQ(read("OUT"), build_bundle(spec));
+  BundleBuilder expected;
+  expected.image("#!stub image").description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
+  expected.copyright("\xC9(c) 2026\xBB\n").accept_word("AGREE");
+  expected.file("A.TXT", "alpha\n", 22629, 29637).file("B.BIN", std::string("\0\1\2\xff", 4));
+  EXPECT_EQ(read("OUT"), expected.bytes());
   EXPECT_NE(fs::status(dir / "OUT").permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
@@ -425,13 +423,8 @@ TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
       << err.str();
   EXPECT_EQ(whole.executables, std::set<std::string>{"OUT"});
 
-  BundleSpec spec;
-  spec.image = "stub";
-  spec.description = "Demo";
-  spec.licence = "Terms";
-  spec.copyright = "(c)";
-  spec.files = {{"A.TXT", "alpha", 0x5865, 0x73C5}};
-  EXPECT_EQ(disk.bytes_of("OUT"), build_bundle(spec));
+  EXPECT_EQ(disk.bytes_of("OUT"),
+            BundleBuilder().image("stub").licence("Terms").file("A.TXT", "alpha", 0x5865, 0x73C5).bytes());
 
   whole.refused.insert("OUT");
   std::ostringstream refused_out, refused_err;
@@ -444,10 +437,7 @@ TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
 TEST(ToolInMemory, ListCutsTheWordAtANulAsTheRunDoes) {
   MemoryFileLayer disk;
   MemoryWholeFiles whole(disk);
-  BundleSpec spec;
-  spec.image = "stub";
-  spec.licence = std::string("@AG\0REE@\r\nTerms", 15);
-  disk.add_file("B", build_bundle(spec));
+  disk.add_file("B", BundleBuilder().image("stub").licence(std::string("@AG\0REE@\r\nTerms", 15)).bytes());
   char list[] = "list";
   char bundle[] = "B";
   char program[] = "bundlet";
