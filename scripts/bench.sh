@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh libbenchmark-dev time
 
 cmake -S . -B build-bench -G Ninja -DBUNDLET_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target bundlet_bench bundlet_install_run
+cmake --build build-bench --target bundlet_bench bundlet_install_run bundlet_terminal_run
 
 echo
 echo "== Benchmarks"
@@ -30,3 +30,7 @@ for mib in 64 512; do
   echo "$(cat "$log.out"); peak resident memory ${peak} KiB"
   rm -f "$log" "$log.out"
 done
+
+echo
+echo "== The real stub at a pseudo-terminal: start-up and page turns"
+build-bench/bench/bundlet_terminal_run
