@@ -12,6 +12,13 @@ void install_signal_handlers();
 // The recorded signal, or 0.
 int pending_signal();
 
+// Ctrl-Z (SIGTSTP, unless started ignored): the handler records the request;
+// the terminal's waits give the terminal back, stop the process, and take
+// the terminal again once it is continued. Takes the request off.
+bool take_suspend_request();
+// Stops the process as Ctrl-Z would have; returns once it is continued.
+void stop_process();
+
 // Runs `cleanup` (most recently registered first) before a signal ends the
 // process. The file layer removes an unfinished output file; the terminal
 // layer gives the terminal back. A cleanup registered twice runs once; room

@@ -1,0 +1,46 @@
+#include "platform/program_name.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "text/cp437.h"
+
+namespace bundlet {
+namespace {
+
+std::string base_name_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string shown_program_name(const char* start_path, const std::string& own_file) {
+  std::string name = base_name_of(start_path != nullptr ? start_path : "");
+  if (name.empty()) name = base_name_of(own_file);
+  std::string shown;
+  for (size_t at = 0; at < name.size();) {
+    char32_t code_point = 0;
+    int length = 0;
+    if (!decode_utf8(name, at, code_point, length)) {
+      shown += '?';
+      ++at;
+      continue;
+    }
+    int byte = unicode_to_cp437(code_point);
+    // Control characters would move the text about: they show as "?" too.
+    shown += byte >= 0x20 && code_point >= 0x20 ? static_cast<char>(byte) : '?';
+    at += static_cast<size_t>(length);
+  }
+  return shown;
+}
+
+std::string resolved_own_file() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "";
+  return std::string(path, static_cast<size_t>(length));
+}
+
+}  // namespace bundlet
