@@ -172,9 +172,8 @@ void TtyTerminal::write_out(const std::string& bytes) {
     if (wrote > 0) {
       done += static_cast<size_t>(wrote);
     } else if (wrote < 0 && errno == EINTR) {
-      // A signal while the terminal would not take more: end the run then,
-      // unless the terminal is being given back already.
-      if (active_) check_signal();
+      // A signal while the terminal would not take more: the screen is
+      // finished first; the signal is met at the next wait or file write.
     } else if (wrote < 0 && errno == EAGAIN) {
       pollfd ready{STDOUT_FILENO, POLLOUT, 0};
       poll(&ready, 1, POLL_MS);

@@ -275,8 +275,12 @@ InstallRun::InstallRun(const BundleSpec& bundle_spec, const std::string& bundle_
 }
 
 testing::AssertionResult InstallRun::start(PtyOptions options) {
+  return start_program(bundle, std::move(options));
+}
+
+testing::AssertionResult InstallRun::start_program(const std::string& program, PtyOptions options) {
   if (options.directory.empty()) options.directory = dir.path();
-  if (!session.start(bundle, options)) return testing::AssertionFailure() << session.error();
+  if (!session.start(program, options)) return testing::AssertionFailure() << session.error();
   key_waits_visible_ = syscall_visible(session.pid());
   return testing::AssertionSuccess();
 }
@@ -290,6 +294,11 @@ void InstallRun::press(Key key, int times) {
     wait_for_key_wait();
     session.press(key);
   }
+}
+
+void InstallRun::send_key(const std::string& bytes) {
+  wait_for_key_wait();
+  session.send(bytes);
 }
 
 void InstallRun::type(const std::string& text) {

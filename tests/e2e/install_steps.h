@@ -118,6 +118,8 @@ class InstallRun {
 
   // Starts the bundle in `options.directory`, dir when empty.
   testing::AssertionResult start(PtyOptions options = {});
+  // Starts `program` (which runs the bundle some other way) instead.
+  testing::AssertionResult start_program(const std::string& program, PtyOptions options);
   // Waits until `lines` stand from (row, column).
   testing::AssertionResult shows(int row, int column, const Rows& lines);
   testing::AssertionResult shows_screen(const Rows& screen) { return shows(0, 0, screen); }
@@ -140,6 +142,8 @@ class InstallRun {
   // the terminal after the text a test waits for.
   void press(Key key, int times = 1);
   void type(const std::string& text);
+  // Bytes sent whole, as a terminal sends one key, once the run waits.
+  void send_key(const std::string& bytes);
   // ENTER, then the end of the program.
   ExitStatus end_with_enter();
   int last_page() const { return static_cast<int>(pages.size()) - 1; }

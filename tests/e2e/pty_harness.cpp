@@ -108,16 +108,18 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 }
 
 // In the child, before exec: signals as a shell would hand them over.
-void reset_signals() {
+void reset_signals(bool ignore_hangup) {
   for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+  if (ignore_hangup) signal(SIGHUP, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 [[noreturn]] void exec_child(const std::string& program, std::vector<std::string>& argv,
-                             std::vector<std::string>& env, const std::string& directory) {
-  reset_signals();
+                             std::vector<std::string>& env, const std::string& directory,
+                             bool ignore_hangup = false) {
+  reset_signals(ignore_hangup);
   if (!directory.empty() && chdir(directory.c_str()) != 0) {
     std::fprintf(stderr, "cannot enter %s: %s\n", directory.c_str(), std::strerror(errno));
     _exit(127);
@@ -228,18 +230,23 @@ bool PtySession::start(const std::string& program, const PtyOptions& options) {
     // A session of its own with the pseudo-terminal as controlling terminal
     // and as standard input, output and error.
     if (login_tty(slave_) != 0) _exit(127);
-    exec_child(program, argv, env, options.directory);
+    exec_child(program, argv, env, options.directory, options.ignore_hangup);
   }
   return true;
 }
 
 void PtySession::read_output(int timeout_ms) {
+  if (master_ < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+    return;
+  }
   pollfd ready{master_, POLLIN, 0};
   if (poll(&ready, 1, timeout_ms) <= 0) return;
   drain_output();
 }
 
 void PtySession::drain_output() {
+  if (master_ < 0) return;
   char buffer[65536];
   for (;;) {
     ssize_t got = read(master_, buffer, sizeof buffer);
@@ -426,6 +433,23 @@ void PtySession::resize(int rows, int columns) {
   size.ws_col = static_cast<unsigned short>(columns);
   // The kernel sends SIGWINCH to the terminal's foreground process group.
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::hang_up() {
+  drain_output();
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+bool PtySession::set_flow_control(bool on) {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) != 0) return false;
+  if (on) {
+    modes.c_iflag |= IXON;
+  } else {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  }
+  return tcsetattr(slave_, TCSANOW, &modes) == 0;
 }
 
 void PtySession::send_signal(int signal_number) {

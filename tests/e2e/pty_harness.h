@@ -26,7 +26,7 @@
 // screen is shown only after that. The reads (row_text, cell, ...) first take in what
 // output has arrived. The child gets TERM, LANG and LC_ALL from the options
 // (a UTF-8 locale by default), no LINES, COLUMNS or NO_COLOR unless asked,
-// and the default action for every signal.
+// and the default action for every signal (SIGHUP ignored when asked).
 #pragma once
 
 #include <sys/types.h>
@@ -55,8 +55,8 @@ const char* sfx_path();
 // Keys as a terminal sends them.
 enum class Key { ENTER, ESCAPE, F3, PG_UP, PG_DN, LEFT, RIGHT, UP, DOWN, DEL, BACKSPACE, TAB, CTRL_C };
 
-// The bytes a terminal of type `term` sends for `key` while a curses program
-// runs (keypad transmit on): xterm and screen send F3 as ESC O R and the
+// The bytes a terminal of type `term` sends for `key` while a full-screen
+// program runs (keypad transmit on): xterm and screen send F3 as ESC O R and the
 // arrows as ESC O x, the Linux console F3 as ESC [ [ C and the arrows as
 // ESC [ x, rxvt F3 as ESC [ 1 3 ~.
 std::string key_bytes(Key key, const std::string& term);
@@ -71,6 +71,7 @@ struct PtyOptions {
   std::vector<std::string> arguments;        // after argv[0]
   std::map<std::string, std::string> environment;  // set last, over the others
   std::vector<std::string> unset;                  // taken out of the environment
+  bool ignore_hangup = false;  // started with SIGHUP ignored (nohup, trap '' HUP)
 };
 
 // One cell of the terminal's screen.
@@ -163,6 +164,12 @@ class PtySession {
   // A new terminal size: the program gets SIGWINCH, the screen follows.
   void resize(int rows, int columns);
   void send_signal(int signal_number);
+  // The terminal goes away, as when its window is closed: the master side
+  // is closed. Nothing more is read or sent.
+  void hang_up();
+  // Turns the terminal's output flow control (XOFF / XON) on or off under
+  // the running program.
+  bool set_flow_control(bool on);
 
   bool running();
   // Waits for the program to end; timed_out set when it did not.

@@ -270,7 +270,9 @@ TEST(SfxInstall, AFileThatCannotBeCreatedStopsTheCopyAndEndsWithZero) {
 
 // The terminal stops taking output (XOFF) before the word is confirmed, so
 // the run is held while it draws "Copying in Progress"; the signal comes
-// then, and the run meets it at its first write into a delivered file.
+// then, and the run meets it at its first write into a delivered file. The
+// run turns flow control off (Ctrl-S is a key to it): the test turns it on
+// again under the run to hold it.
 TEST(SfxInstall, SignalDuringTheCopyLeavesNoTemporaryFileAndEndsWith143) {
   InstallRun run(demo_bundle(small_delivery()));
   ASSERT_TRUE(run.start());
@@ -283,6 +285,7 @@ TEST(SfxInstall, SignalDuringTheCopyLeavesNoTemporaryFileAndEndsWith143) {
   ASSERT_TRUE(run.session.wait_for_text_at(23, 16, "[AGREE]")) << run.session.screen_text();
   // Stopped only once the page is out whole: the run waits for a key.
   ASSERT_TRUE(run.session.wait_until([&] { return waiting_for_key(run.session.pid()); }));
+  ASSERT_TRUE(run.session.set_flow_control(true));
   run.session.send("\x13");  // XOFF
   run.press(Key::ENTER);
   ASSERT_TRUE(run.session.wait_until([&] { return blocked_writing_output(run.session.pid()); }))

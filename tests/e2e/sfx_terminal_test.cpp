@@ -281,11 +281,13 @@ TEST(SfxWithoutTerminal, OutputIntoAFileIsRefusedToo) {
   EXPECT_TRUE(session.terminal_in_line_mode());
 }
 
-TEST(SfxWithoutTerminal, UnknownTerminalTypeIsRefusedBeforeAnythingIsSent) {
+// A terminal type that cannot place the cursor is refused before anything
+// is sent; one this system does not know gets the built-in description.
+TEST(SfxWithoutTerminal, DumbTerminalIsRefusedBeforeAnythingIsSent) {
   TempDir dir;
   std::string stub = copy_sfx(dir.path());
   PtyOptions options;
-  options.term = "no-such-terminal";
+  options.term = "dumb";
   options.columns = 160;  // the whole line on one row
   options.directory = dir.path();
   PtySession session;
@@ -293,10 +295,50 @@ TEST(SfxWithoutTerminal, UnknownTerminalTypeIsRefusedBeforeAnythingIsSent) {
   ExitStatus status = session.wait_exit();
   EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
   EXPECT_TRUE(session.contains("bundlet-sfx: this installer needs an interactive terminal "
-                               "(the terminal type \"no-such-terminal\" is not known)"))
+                               "(the terminal type \"dumb\" cannot place the cursor)"))
       << session.screen_text();
   EXPECT_TRUE(session.on_main_screen());
   EXPECT_TRUE(session.terminal_in_line_mode());
+}
+
+TEST(SfxWithoutTerminal, UnsetTermIsRefused) {
+  TempDir dir;
+  std::string stub = copy_sfx(dir.path());
+  PtyOptions options;
+  options.unset = {"TERM"};
+  options.columns = 160;
+  options.directory = dir.path();
+  PtySession session;
+  ASSERT_TRUE(session.start(stub, options)) << session.error();
+  EXPECT_EQ(session.wait_exit(), ExitStatus::code_of(1));
+  EXPECT_TRUE(session.contains("bundlet-sfx: this installer needs an interactive terminal "
+                               "(TERM is not set)"))
+      << session.screen_text();
+}
+
+TEST_F(SfxTerminal, UnknownTerminalTypeGetsTheBuiltInDescription) {
+  start(25, 80, "no-such-terminal");
+  expect_box_at(4, 14);
+  // Eight colours: bright white is white shown bold.
+  Cell cell = session_.cell(5, 34);
+  EXPECT_EQ(cell.foreground, 7);
+  EXPECT_EQ(cell.background, 1);
+  EXPECT_TRUE(cell.bold);
+  expect_enter_ends_run();
+}
+
+TEST_F(SfxTerminal, KeysTypedWhileHeldForALargerTerminalAreThrownAway) {
+  start(25, 80);
+  expect_box_at(4, 14);
+  session_.resize(20, 70);
+  ASSERT_TRUE(session_.wait_for_text("at least 80 × 24")) << session_.screen_text();
+  session_.press(Key::ENTER);  // would end the run if it were kept
+  session_.settle();
+  session_.resize(25, 80);
+  expect_box_at(4, 14);
+  session_.settle();
+  EXPECT_TRUE(session_.running());
+  expect_enter_ends_run();
 }
 
 // Ctrl-Z needs a shell with job control: a program without one cannot stop.

@@ -1,0 +1,245 @@
+// A bundle at the terminals in use: every TERM (known to this system's
+// terminfo or not) with every form its keys arrive in, sequences that are
+// no key, a terminal that goes away under a run that ignores the hang-up
+// signal, and a root directory that holds nothing but the bundle.
+#include <elf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "install_steps.h"
+#include "screen/key_loop.h"
+
+namespace bundlet::e2e {
+namespace {
+
+// No key of the run: each would act, or type into the field, if it were
+// read as ESC followed by its characters.
+const std::string UNKNOWN = "\x1b[27;5;13~\x1b[I\x1b[200~\x1b[1;2;3;4q";
+
+const char* const F3_FORMS[] = {"\x1bOR", "\x1b[13~", "\x1b[[C", "\x1b[1;2R"};
+const char* const PG_UP_FORMS[] = {"\x1b[5~", "\x1b[5;2~"};
+const char* const PG_DN_FORMS[] = {"\x1b[6~", "\x1b[6;2~"};
+const char* const KEYPAD_ENTER = "\x1bOM";
+
+std::vector<BundleFile> delivery() {
+  return {
+      {"README.TXT", readme_text(), dos_date(2023, 6, 15), dos_time(14, 30, 20)},
+      {"DATA.BIN", patterned(20000, 11), dos_date(2001, 2, 3), dos_time(4, 5, 6)},
+  };
+}
+
+class SfxKeys : public testing::TestWithParam<const char*> {
+ protected:
+  // Sends the sequences of no key; the screen stays as it was.
+  testing::AssertionResult unknown_changes_nothing(int row, int column, const Rows& screen) {
+    run.send_key(UNKNOWN);
+    run.session.settle(0.3);
+    if (!run.session.running()) return testing::AssertionFailure() << "the run ended";
+    return run.shows(row, column, screen);
+  }
+
+  InstallRun run{demo_bundle(delivery())};
+};
+
+TEST_P(SfxKeys, EveryFormOfEveryKeyDoesWhatItSaysAndOtherSequencesNothing) {
+  PtyOptions options = zoned_options();
+  options.term = GetParam();
+  ASSERT_TRUE(run.start(options));
+  ASSERT_EQ(run.last_page(), 2);
+  Rows notice = notice_screen(run.name, run.spec.description, run.spec.copyright);
+  ASSERT_TRUE(run.shows_screen(notice));
+  ASSERT_TRUE(unknown_changes_nothing(0, 0, notice));
+  run.send_key(KEYPAD_ENTER);
+  ASSERT_TRUE(run.shows_page(0));
+  ASSERT_TRUE(unknown_changes_nothing(0, 0, run.pages[0]));
+
+  for (size_t i = 0; i < std::size(PG_DN_FORMS); ++i) {
+    SCOPED_TRACE(testing::Message() << "page keys " << i);
+    run.send_key(PG_DN_FORMS[i]);
+    ASSERT_TRUE(run.shows_page(1));
+    run.send_key(PG_UP_FORMS[i]);
+    ASSERT_TRUE(run.shows_page(0));
+  }
+  for (const char* f3 : F3_FORMS) {
+    SCOPED_TRACE(testing::PrintToString(std::string(f3)));
+    run.send_key(f3);
+    if (std::strcmp(f3, "\x1b[1;2R") == 0) {
+      // Shift-F3 is a key of its own: the page stays.
+      run.session.settle(0.3);
+      ASSERT_TRUE(run.shows_page(0));
+      continue;
+    }
+    ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+    if (f3 == F3_FORMS[0]) {
+      ASSERT_TRUE(unknown_changes_nothing(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+    }
+    run.press(Key::ESCAPE);
+    ASSERT_TRUE(run.shows_page(0));
+  }
+  run.send_key(PG_DN_FORMS[0]);
+  ASSERT_TRUE(run.shows_page(1));
+  run.send_key(PG_DN_FORMS[1]);
+  ASSERT_TRUE(run.shows_page(2));
+  ASSERT_TRUE(unknown_changes_nothing(0, 0, run.pages[2]));
+  ASSERT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[     ]")) << run.session.screen_text();
+
+  run.type("AGREE");
+  ASSERT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[AGREE]")) << run.session.screen_text();
+  run.send_key(KEYPAD_ENTER);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_COMPLETE));
+  ASSERT_TRUE(unknown_changes_nothing(DIALOG_TOP, DIALOG_LEFT, COPY_COMPLETE));
+  run.send_key(KEYPAD_ENTER);
+  ExitStatus status = run.session.wait_exit();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  expect_terminal_given_back(run.session);
+  for (const BundleFile& file : run.spec.files) expect_delivered(run.dir.path(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SfxKeys,
+                         testing::Values("xterm-256color", "tmux-256color", "screen", "linux",
+                                         "no-such-terminal"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name;
+                           for (const char* c = param.param; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+                           return name;
+                         });
+
+// Ctrl-S and Ctrl-Q are keys like the others: the field takes them, and the
+// screen goes on changing.
+TEST(SfxFlowControl, CtrlSAndCtrlQReachTheField) {
+  InstallRun run(demo_bundle(delivery()));
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.page_to_final());
+  run.type("\x13\x11" "AGR");
+  EXPECT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[‼◄AGR]")) << run.session.screen_text();
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  EXPECT_EQ(run.end_with_enter(), ExitStatus::code_of(1));
+  expect_terminal_given_back(run.session);
+}
+
+// The program name in UTF-8 shows as its code page 437 glyphs.
+TEST(SfxProgramName, AUtf8NameShowsItsGlyphs) {
+  InstallRun run(demo_bundle(delivery()), "caf\xc3\xa9.run");
+  ASSERT_TRUE(run.start());
+  EXPECT_TRUE(run.shows_screen(notice_screen("caf\x82.run", run.spec.description, run.spec.copyright)));
+  EXPECT_TRUE(run.session.contains("distribute 'café.run' only")) << run.session.screen_text();
+}
+
+struct HangUpCase {
+  const char* name;
+  int rows;
+  int columns;
+  bool to_page;  // past the notice to licence page 0
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.name; }
+
+class SfxHangUp : public testing::TestWithParam<HangUpCase> {};
+
+// The terminal goes away while SIGHUP is ignored (a wrapper with
+// trap '' HUP, or setsid): the run ends as the signal would have ended it.
+TEST_P(SfxHangUp, AClosedTerminalEndsTheRunAsAHangUp) {
+  const HangUpCase& c = GetParam();
+  InstallRun run(demo_bundle(delivery()));
+  PtyOptions options;
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.ignore_hangup = true;
+  ASSERT_TRUE(run.start(options));
+  if (c.rows < 24 || c.columns < 80) {
+    ASSERT_TRUE(run.session.wait_for_text("at least 80 × 24")) << run.session.screen_text();
+  } else if (c.to_page) {
+    ASSERT_TRUE(run.pass_notice());
+    ASSERT_TRUE(run.shows_page(0));
+  } else {
+    ASSERT_TRUE(run.shows_screen(notice_screen(run.name, run.spec.description, run.spec.copyright)));
+  }
+  // Only once the run waits: a key wait, or the hold.
+  if (syscall_visible(run.session.pid())) {
+    ASSERT_TRUE(run.session.wait_until([&] { return waiting_for_key(run.session.pid()); }));
+  }
+  run.session.hang_up();
+  ExitStatus status = run.session.wait_exit(1.0);
+  EXPECT_EQ(status, ExitStatus::code_of(129)) << status;
+  EXPECT_EQ(names_in(run.dir.path()), std::vector<std::string>{"setup"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SfxHangUp,
+                         testing::Values(HangUpCase{"Notice", 25, 80, false},
+                                         HangUpCase{"LicencePage", 25, 80, true},
+                                         HangUpCase{"SizeHold", 20, 60, false}),
+                         [](const testing::TestParamInfo<HangUpCase>& param) { return param.param.name; });
+
+// The bundle in a root directory of its own that holds nothing else but
+// /dev for its terminal and /proc: no C library, no locale files, no
+// terminfo database.
+TEST(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
+  if (geteuid() != 0) GTEST_SKIP() << "a new root directory needs root";
+  if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/chroot", X_OK) != 0) {
+    GTEST_SKIP() << "unshare or chroot is missing";
+  }
+  if (std::system("/usr/bin/unshare --mount --propagation private true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace can be made here";
+  }
+  InstallRun run(demo_bundle(delivery()));
+  std::string root = run.dir.file("root");
+  for (const std::string& dir : {root, root + "/dev", root + "/proc"}) ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(rename(run.bundle.c_str(), (root + "/setup").c_str()), 0);
+
+  PtyOptions options = zoned_options();
+  options.term = "xterm-256color";
+  options.locale = "C.UTF-8";
+  // The mounts live in a namespace of their own and end with it.
+  options.arguments = {"--mount", "--propagation", "private", "/bin/sh", "-c",
+                       "mount --rbind /dev \"$0/dev\" && mount -t proc proc \"$0/proc\" && "
+                       "exec /usr/sbin/chroot \"$0\" /setup",
+                       root};
+  ASSERT_TRUE(run.start_program("/usr/bin/unshare", options));
+  // The double frame of the description box as Unicode glyphs.
+  ASSERT_TRUE(run.pass_notice());
+  EXPECT_TRUE(run.session.output().find("╔") != std::string::npos);
+  ASSERT_TRUE(run.page_to_final());
+  ASSERT_TRUE(run.accept());
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_COMPLETE));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
+  expect_terminal_given_back(run.session);
+  for (const BundleFile& file : run.spec.files) expect_delivered(root, file);
+  EXPECT_EQ(names_in(root), (std::vector<std::string>{"DATA.BIN", "README.TXT", "dev", "proc", "setup"}));
+}
+
+// The stub is one program that the kernel alone can start: no interpreter
+// (the C library's loader) and no dynamic section; the stripped copy that
+// bundles carry stays within 1 MiB.
+TEST(SfxStub, IsOneStaticProgramAndSmallStripped) {
+  for (const char* path : {sfx_path(), BUNDLET_STRIPPED_SFX_PATH}) {
+    SCOPED_TRACE(path);
+    std::string image = read_file(path);
+    ASSERT_GE(image.size(), sizeof(Elf64_Ehdr));
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    ASSERT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0);
+    ASSERT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+    for (int i = 0; i < header.e_phnum; ++i) {
+      Elf64_Phdr program;
+      size_t at = header.e_phoff + static_cast<size_t>(i) * header.e_phentsize;
+      ASSERT_LE(at + sizeof program, image.size());
+      std::memcpy(&program, image.data() + at, sizeof program);
+      EXPECT_NE(program.p_type, static_cast<Elf64_Word>(PT_INTERP)) << "needs a loader";
+      EXPECT_NE(program.p_type, static_cast<Elf64_Word>(PT_DYNAMIC)) << "needs shared libraries";
+    }
+  }
+  EXPECT_LE(read_file(BUNDLET_STRIPPED_SFX_PATH).size(), 1u << 20);
+}
+
+}  // namespace
+}  // namespace bundlet::e2e
