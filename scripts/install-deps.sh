@@ -2,7 +2,9 @@
 # Installs what building and testing Bundlet needs on Debian, when missing,
 # and any further PACKAGEs named (the benchmark and fuzz scripts ask for theirs).
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libncurses-dev libvterm-dev locales python3 "$@")
+# The stub links the C and C++ libraries statically (g++ brings their
+# archives); the new-root test needs unshare and mount.
+packages=(cmake ninja-build g++ libgtest-dev libvterm-dev locales python3 util-linux mount "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -187,22 +187,21 @@ TEST(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
   if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/chroot", X_OK) != 0) {
     GTEST_SKIP() << "unshare or chroot is missing";
   }
-  if (std::system("/usr/bin/unshare --mount --propagation private true 2>/dev/null") != 0) {
-    GTEST_SKIP() << "no mount namespace can be made here";
-  }
   InstallRun run(demo_bundle(delivery()));
   std::string root = run.dir.file("root");
   for (const std::string& dir : {root, root + "/dev", root + "/proc"}) ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  // The mounts live in a namespace of their own and end with it.
+  const std::string mounts = "mount --rbind /dev \"$0/dev\" && mount -t proc proc \"$0/proc\"";
+  std::string probe = "/usr/bin/unshare --mount --propagation private /bin/sh -c '" + mounts + "' " + root +
+                      " 2>/dev/null";
+  if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no mount namespace can be made here";
   ASSERT_EQ(rename(run.bundle.c_str(), (root + "/setup").c_str()), 0);
 
   PtyOptions options = zoned_options();
   options.term = "xterm-256color";
   options.locale = "C.UTF-8";
-  // The mounts live in a namespace of their own and end with it.
   options.arguments = {"--mount", "--propagation", "private", "/bin/sh", "-c",
-                       "mount --rbind /dev \"$0/dev\" && mount -t proc proc \"$0/proc\" && "
-                       "exec /usr/sbin/chroot \"$0\" /setup",
-                       root};
+                       mounts + " && exec /usr/sbin/chroot \"$0\" /setup", root};
   ASSERT_TRUE(run.start_program("/usr/bin/unshare", options));
   // The double frame of the description box as Unicode glyphs.
   ASSERT_TRUE(run.pass_notice());
