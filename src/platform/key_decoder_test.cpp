@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/terminal_description.h"
 
@@ -169,17 +167,8 @@ TEST(KeyDecoder, TheSystemsEntriesDecodeToTheRunsKeys) {
   int read = 0;
   for (const char* term : {"xterm-256color", "xterm", "screen", "screen-256color", "tmux-256color", "linux",
                            "vt100", "rxvt-unicode-256color"}) {
-    std::string bytes;
-    for (const std::string& path : terminfo_candidates(term, nullptr, nullptr, nullptr)) {
-      std::ifstream in(path, std::ios::binary);
-      if (!in) continue;
-      std::ostringstream all;
-      all << in.rdbuf();
-      bytes = all.str();
-      break;
-    }
     TerminalDescription d;
-    if (bytes.empty() || !parse_terminfo(bytes, d)) continue;
+    if (!find_terminfo(term, nullptr, nullptr, nullptr, d)) continue;
     ++read;
     SCOPED_TRACE(term);
     KeyDecoder decoder(true);

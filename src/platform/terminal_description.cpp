@@ -1,5 +1,8 @@
 #include "platform/terminal_description.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@ namespace {
 constexpr int MAGIC_CLASSIC = 0432;  // numbers of 16 bits
 constexpr int MAGIC_WIDE = 01036;    // numbers of 32 bits
 constexpr int NUMBER_MAX_COLORS = 13;
+constexpr size_t ENTRY_LIMIT = 1 << 16;  // compiled entries are a few KiB
 
 int16_t read_s16(const std::string& bytes, size_t at) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
@@ -157,6 +161,23 @@ std::vector<std::string> terminfo_candidates(const std::string& term, const char
     paths.push_back(dir + "/" + hex + "/" + term);
   }
   return paths;
+}
+
+bool find_terminfo(const std::string& term, const char* terminfo, const char* home,
+                   const char* terminfo_dirs, TerminalDescription& out) {
+  for (const std::string& path : terminfo_candidates(term, terminfo, home, terminfo_dirs)) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got;
+    while (bytes.size() < ENTRY_LIMIT && (got = read(fd, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (parse_terminfo(bytes, out)) return true;
+  }
+  return false;
 }
 
 std::string fill_parameters(const char* capability, int p1, int p2) {

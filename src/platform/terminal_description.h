@@ -90,6 +90,11 @@ bool builtin_wants_sixteen_colours(const std::string& term, const char* colorter
 std::vector<std::string> terminfo_candidates(const std::string& term, const char* terminfo,
                                              const char* home, const char* terminfo_dirs);
 
+// Reads the entry of `term` from the first of terminfo_candidates that
+// holds one. False when none does.
+bool find_terminfo(const std::string& term, const char* terminfo, const char* home,
+                   const char* terminfo_dirs, TerminalDescription& out);
+
 // A capability with its parameters filled in (%p1, %d, %i, %?..%;, ...) and
 // its padding ($<5>) left out.
 std::string fill_parameters(const char* capability, int p1 = 0, int p2 = 0);

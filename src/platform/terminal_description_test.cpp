@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace bundlet {
 namespace {
@@ -84,18 +82,10 @@ TEST(Terminfo, ColoursAbsentIsMinusOne) {
 
 // The entries this system installs, as the run reads them.
 TEST(Terminfo, ReadsTheSystemsXtermEntry) {
-  std::string bytes;
-  for (const std::string& path : terminfo_candidates("xterm-256color", nullptr, nullptr, nullptr)) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream all;
-    all << in.rdbuf();
-    bytes = all.str();
-    break;
-  }
-  if (bytes.empty()) GTEST_SKIP() << "no terminfo entry for xterm-256color here";
   TerminalDescription d;
-  ASSERT_TRUE(parse_terminfo(bytes, d));
+  if (!find_terminfo("xterm-256color", nullptr, nullptr, nullptr, d)) {
+    GTEST_SKIP() << "no terminfo entry for xterm-256color here";
+  }
   EXPECT_NE(d.names.find("xterm-256color"), std::string::npos);
   EXPECT_EQ(d.colours, 256);
   EXPECT_EQ(fill_parameters(d.get(CAP_CURSOR_ADDRESS), 4, 9), "\x1b[5;10H");

@@ -1,7 +1,6 @@
 #include "platform/tty_terminal.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -24,7 +23,6 @@ namespace {
 constexpr int POLL_MS = 50;            // how soon a signal or a resize is seen in a wait
 constexpr int ESCAPE_DELAY_MS = 50;    // how long the rest of an escape sequence may take
 constexpr long BEEP_NS = 165'000'000;  // three PC clock ticks
-constexpr size_t ENTRY_LIMIT = 1 << 16;
 
 class TtyTerminal;
 TtyTerminal* active_terminal = nullptr;
@@ -311,23 +309,8 @@ void TtyTerminal::hold_until_fits() {
 // The terminal's description: its terminfo entry, else the built-in one.
 // False with the reason when the terminal cannot be driven.
 bool describe_terminal(const std::string& type, TerminalDescription& description, std::string& why_not) {
-  bool found = false;
-  for (const std::string& path : terminfo_candidates(type, std::getenv("TERMINFO"), std::getenv("HOME"),
-                                                     std::getenv("TERMINFO_DIRS"))) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    std::string bytes;
-    char buffer[4096];
-    ssize_t got;
-    while (bytes.size() < ENTRY_LIMIT && (got = read(fd, buffer, sizeof buffer)) > 0) {
-      bytes.append(buffer, static_cast<size_t>(got));
-    }
-    close(fd);
-    if (parse_terminfo(bytes, description)) {
-      found = true;
-      break;
-    }
-  }
+  bool found = find_terminfo(type, std::getenv("TERMINFO"), std::getenv("HOME"),
+                             std::getenv("TERMINFO_DIRS"), description);
   if (!found && type != "dumb") {
     description = builtin_xterm_description(builtin_wants_sixteen_colours(type, std::getenv("COLORTERM")));
     found = true;

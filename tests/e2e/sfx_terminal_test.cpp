@@ -144,8 +144,12 @@ TEST_F(SfxTerminal, ShrinkingWhileTheBoxWaitsHoldsAndRedraws) {
   expect_box_at(4, 14);
   session_.resize(20, 70);
   ASSERT_TRUE(session_.wait_for_text("at least 80 × 24")) << session_.screen_text();
+  session_.press(Key::ENTER);  // thrown away: it would end the run if it were kept
+  session_.settle();
   session_.resize(27, 84);
   expect_box_at(4 + 1, 14 + 2);
+  session_.settle();
+  EXPECT_TRUE(session_.running());
   expect_enter_ends_run();
 }
 
@@ -224,7 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
         // NO_COLOR or no colours at all: the monochrome look, reverse video.
         ColourCase{"NoColor", "xterm-256color", "1", -1, -1, false, true},
         ColourCase{"EmptyNoColorIsUnset", "xterm-256color", "", 15, 1, false, false},
-        ColourCase{"Vt100", "vt100", nullptr, -1, -1, false, true}),
+        ColourCase{"Vt100", "vt100", nullptr, -1, -1, false, true},
+        // A type this system does not know: the built-in description, 8
+        // colours unless the name or COLORTERM promises more.
+        ColourCase{"UnknownType", "no-such-terminal", nullptr, 7, 1, true, false},
+        ColourCase{"UnknownKittyType", "xterm-kitty", nullptr, 15, 1, false, false}),
     [](const testing::TestParamInfo<ColourCase>& param) { return param.param.name; });
 
 TEST_F(SfxTerminal, OutsideUtf8TheBoxIsDrawnWithTheLineDrawingSet) {
@@ -282,7 +290,7 @@ TEST(SfxWithoutTerminal, OutputIntoAFileIsRefusedToo) {
 }
 
 // A terminal type that cannot place the cursor is refused before anything
-// is sent; one this system does not know gets the built-in description.
+// is sent.
 TEST(SfxWithoutTerminal, DumbTerminalIsRefusedBeforeAnythingIsSent) {
   TempDir dir;
   std::string stub = copy_sfx(dir.path());
@@ -314,31 +322,6 @@ TEST(SfxWithoutTerminal, UnsetTermIsRefused) {
   EXPECT_TRUE(session.contains("bundlet-sfx: this installer needs an interactive terminal "
                                "(TERM is not set)"))
       << session.screen_text();
-}
-
-TEST_F(SfxTerminal, UnknownTerminalTypeGetsTheBuiltInDescription) {
-  start(25, 80, "no-such-terminal");
-  expect_box_at(4, 14);
-  // Eight colours: bright white is white shown bold.
-  Cell cell = session_.cell(5, 34);
-  EXPECT_EQ(cell.foreground, 7);
-  EXPECT_EQ(cell.background, 1);
-  EXPECT_TRUE(cell.bold);
-  expect_enter_ends_run();
-}
-
-TEST_F(SfxTerminal, KeysTypedWhileHeldForALargerTerminalAreThrownAway) {
-  start(25, 80);
-  expect_box_at(4, 14);
-  session_.resize(20, 70);
-  ASSERT_TRUE(session_.wait_for_text("at least 80 × 24")) << session_.screen_text();
-  session_.press(Key::ENTER);  // would end the run if it were kept
-  session_.settle();
-  session_.resize(25, 80);
-  expect_box_at(4, 14);
-  session_.settle();
-  EXPECT_TRUE(session_.running());
-  expect_enter_ends_run();
 }
 
 // Ctrl-Z needs a shell with job control: a program without one cannot stop.
