@@ -153,6 +153,11 @@ void TtyTerminal::leave() {
   for (int capability : {CAP_EXIT_ATTRIBUTES, CAP_CURSOR_NORMAL, CAP_KEYPAD_LOCAL, CAP_EXIT_CA_MODE}) {
     out += fill_parameters(description_.get(capability));
   }
+  if (!description_.has(CAP_ENTER_CA_MODE) && lines_ > 0) {
+    // No alternate screen (the Linux console): the page stays, and the
+    // shell goes on below its last line.
+    out += fill_parameters(description_.get(CAP_CURSOR_ADDRESS), lines_ - 1, 0) + "\n";
+  }
   write_out(out);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &found_);
 }
