@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -214,14 +215,22 @@ std::string fill_parameters(const char* capability, int p1, int p2) {
     char op = *s;
     if (op == ':' || std::strchr("# 0123456789.doxXs", op) != nullptr) {
       // A printf conversion: %d, %2d, %02x, %:-3d ... (without the colon,
-      // %- and %+ are arithmetic).
+      // %- and %+ are arithmetic). Widths are kept small.
       std::string format = "%";
       if (*s == ':') ++s;
-      while (*s != '\0' && std::strchr("-+# 0123456789.", *s) != nullptr) format += *s++;
-      char conversion = *s == '\0' ? 'd' : *s;
-      if (conversion == 's') conversion = 'd';  // string parameters are not used here
+      while (*s != '\0' && std::strchr("-+# 0", *s) != nullptr) format += *s++;
+      for (bool precision = false;; precision = true) {
+        int number = -1;
+        while (std::isdigit(static_cast<unsigned char>(*s))) {
+          number = std::min(std::max(number, 0) * 10 + (*s++ - '0'), 999);
+        }
+        if (number >= 0) format += std::to_string(std::min(number, 64));
+        if (precision || *s != '.') break;
+        format += *s++;
+      }
+      char conversion = *s != '\0' && std::strchr("doxX", *s) != nullptr ? *s : 'd';
       format += conversion;
-      char buffer[32];
+      char buffer[160];
       std::snprintf(buffer, sizeof buffer, format.c_str(), pop());
       out += buffer;
       if (*s == '\0') break;
@@ -249,7 +258,9 @@ std::string fill_parameters(const char* capability, int p1, int p2) {
         break;
       case '{': {
         int value = 0;
-        while (std::isdigit(static_cast<unsigned char>(s[1]))) value = value * 10 + (*++s - '0');
+        while (std::isdigit(static_cast<unsigned char>(s[1]))) {
+          value = static_cast<int>(static_cast<unsigned>(value) * 10u + static_cast<unsigned>(*++s - '0'));
+        }
         if (s[1] == '}') ++s;
         stack.push_back(value);
         break;
@@ -267,11 +278,12 @@ std::string fill_parameters(const char* capability, int p1, int p2) {
         int b = pop();
         int a = pop();
         switch (op) {
-          case '+': stack.push_back(a + b); break;
-          case '-': stack.push_back(a - b); break;
-          case '*': stack.push_back(a * b); break;
-          case '/': stack.push_back(b != 0 ? a / b : 0); break;
-          case 'm': stack.push_back(b != 0 ? a % b : 0); break;
+          // Wrapping arithmetic: an entry cannot make the run overflow.
+          case '+': stack.push_back(static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b))); break;
+          case '-': stack.push_back(static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b))); break;
+          case '*': stack.push_back(static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b))); break;
+          case '/': stack.push_back(b == 0 || b == -1 ? (b == 0 ? 0 : static_cast<int>(0u - static_cast<unsigned>(a))) : a / b); break;
+          case 'm': stack.push_back(b == 0 || b == -1 ? 0 : a % b); break;
           case '&': stack.push_back(a & b); break;
           case '|': stack.push_back(a | b); break;
           case '^': stack.push_back(a ^ b); break;

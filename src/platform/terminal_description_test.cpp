@@ -130,6 +130,8 @@ TEST(FillParameters, ComputesWhatTheTerminalsAsk) {
       {"%?%p1%t1%e0%;%?%p2%!%t-%;", 0, 0, "0-"},
       {"%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%eother%;", 2, 0, "two"},
       {"%?%p1%t%?%p2%tboth%eonly%;%enone%;", 1, 0, "only"},
+      // Nothing an entry computes can overflow or divide by zero.
+      {"%p1%p2%*%d %p1%{0}%/%d %p1%p2%/%d %p1%p2%m%d", -2147483647 - 1, -1, "-2147483648 0 -2147483648 0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fill_parameters(c.capability, c.p1, c.p2), c.filled) << c.capability;
