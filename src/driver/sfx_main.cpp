@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   }
   bundlet::install_signal_handlers();
   bundlet::PosixFileLayer files;
-  // Arguments after the program's own path are ignored.
+  // Arguments after the program's own path are ignored. The name shown is
+  // argv[0]'s base name in code page 437.
   std::string name = bundlet::shown_program_name(argc > 0 ? argv[0] : nullptr,
                                                  bundlet::resolved_own_file());
   return bundlet::main_sequence(files, *terminal, "/proc/self/exe", name.c_str());
