@@ -1,6 +1,7 @@
 // Writes the starting corpus of each fuzz target into DIR/<target>/: sound
 // bundles and near misses for the archive reader, the layout examples for
-// the text flow, and licence headers of every shape for the text loader.
+// the text flow, licence headers of every shape for the text loader, and
+// key sequences and this system's terminfo entries for the terminal.
 //
 //   bundlet_fuzz_seeds DIR
 #include <cstdio>
@@ -83,6 +84,21 @@ void licence_seeds(const fs::path& directory) {
   }
 }
 
+void terminal_seeds(const fs::path& directory) {
+  const std::vector<std::string> keys = {
+      "\x1bOR\x1b[13~\x1b[[C\x1b[1;2R", "\x1b[5~\x1b[6;5~\x1bOM", "\x1b\x1b[6~x\x1b", "AGREE\r\x7f\xc3\xa9",
+      "\x1b[27;5;13~\x1b[?1;2c\x1b[200~", "%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m\x1b[%i%p1%d;%p2%dH$<5>"};
+  for (size_t i = 0; i < keys.size(); ++i) write_seed(directory, "keys-" + std::to_string(i), keys[i]);
+  for (const char* entry : {"/lib/terminfo/x/xterm-256color", "/usr/share/terminfo/x/xterm-256color",
+                            "/lib/terminfo/l/linux", "/lib/terminfo/v/vt100"}) {
+    std::ifstream in(entry, std::ios::binary);
+    if (!in) continue;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    write_seed(directory, fs::path(entry).filename().string(), bytes);
+  }
+  write_seed(directory, "empty", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,5 +110,6 @@ int main(int argc, char** argv) {
   archive_seeds(root / "archive_fuzz");
   flow_seeds(root / "flow_text_fuzz");
   licence_seeds(root / "licence_texts_fuzz");
+  terminal_seeds(root / "terminal_fuzz");
   return 0;
 }
