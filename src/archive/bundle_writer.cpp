@@ -37,14 +37,86 @@ std::string check_files(const std::vector<BundleFile>& files) {
   std::set<std::string> seen;
   for (const BundleFile& file : files) {
     problem = check_file_name(file.name);
-    if (problem.empty()) problem = check_file_size(file.name, file.bytes.size());
+    if (problem.empty()) problem = check_file_size(file.name, entry_size(file));
     if (!problem.empty()) return problem;
     if (!seen.insert(file.name).second) return "file name " + quoted(file.name) + " is given twice";
   }
   return "";
 }
 
+// The records of the entries of `spec`, laid out one behind the other from
+// offset 0; `table_offset` is where the index table follows them.
+std::vector<IndexRecord> entry_records(const BundleSpec& spec, uint64_t& table_offset) {
+  std::vector<IndexRecord> records;
+  uint64_t offset = 0;
+  auto add_entry = [&](const std::string& name, uint64_t size, uint16_t date, uint16_t time) {
+    records.push_back(make_record(name, static_cast<uint32_t>(size),
+                                  static_cast<uint32_t>(offset), date, time));
+    offset += size;
+  };
+  add_entry(IMAGE_ENTRY_NAME, spec.image.size(), 0, 0);
+  // The index behind the entries is the byte every text entry is read with.
+  add_entry(DESCRIPTION_ENTRY_NAME, spec.description.size(), 0, 0);
+  add_entry(LICENCE_ENTRY_NAME, licence_entry(spec).size(), 0, 0);
+  add_entry(COPYRIGHT_ENTRY_NAME, spec.copyright.size(), 0, 0);
+  for (const BundleFile& file : spec.files) {
+    add_entry(file.name, entry_size(file), file.date, file.time);
+  }
+  table_offset = offset;
+  return records;
+}
+
+// The encoded `records` and a trailer pointing at `table_offset`.
+std::string index_bytes(const std::vector<IndexRecord>& records, uint32_t table_offset) {
+  std::string bytes;
+  uint8_t encoded[INDEX_RECORD_SIZE];
+  for (const IndexRecord& record : records) {
+    encode_record(record, encoded);
+    bytes.append(reinterpret_cast<const char*>(encoded), INDEX_RECORD_SIZE);
+  }
+  encode_record(trailer_record(table_offset), encoded);
+  bytes.append(reinterpret_cast<const char*>(encoded), INDEX_RECORD_SIZE);
+  return bytes;
+}
+
+// Copies the source_size bytes of `file.source` into `sink`, a chunk at a
+// time; a source that ends early or holds more fails with `problem`.
+int stream_source(const BundleFile& file, FileLayer* sources, BundleSink& sink,
+                  std::string& problem) {
+  constexpr uint32_t CHUNK = 1 << 20;
+  FileHandle handle = sources ? sources->open_file(file.source.c_str(), 0) : 0;
+  if (handle == 0) {
+    problem = file.source + ": could not be opened";
+    return 0;
+  }
+  std::vector<char> chunk(CHUNK);
+  uint64_t left = file.source_size;
+  int done = 1;
+  for (;;) {
+    // One byte more than is left tells a source that grew.
+    uint32_t want = static_cast<uint32_t>(left < CHUNK ? left + 1 : CHUNK);
+    uint32_t got = 0;
+    if (!sources->read_file(handle, want, chunk.data(), &got)) {
+      problem = file.source + ": could not be read";
+      done = 0;
+    } else if (got > left || (got == 0 && left > 0)) {
+      problem = file.source + ": changed while it was being packed";
+      done = 0;
+    } else if (got > 0) {
+      left -= got;
+      done = sink.append(chunk.data(), got);
+    }
+    if (!done || got == 0) break;
+  }
+  sources->close_file(handle);
+  return done;
+}
+
 }  // namespace
+
+uint64_t entry_size(const BundleFile& file) {
+  return file.source.empty() ? file.bytes.size() : file.source_size;
+}
 
 std::string licence_entry(const BundleSpec& spec) {
   if (!spec.accept_word) return spec.licence;
@@ -93,13 +165,15 @@ std::string check_bundle(const BundleSpec& spec) {
   uint64_t licence_size = licence_entry(spec).size();
   if (licence_size > LICENCE_SIZE_LIMIT) {
     return "licence entry is " + std::to_string(licence_size) +
-           " bytes (acceptance-word header included); at most " +
-           std::to_string(LICENCE_SIZE_LIMIT) + " fit";
+           " bytes (acceptance-word header included), " +
+           std::to_string(licence_size - LICENCE_SIZE_LIMIT) +
+           (licence_size - LICENCE_SIZE_LIMIT == 1 ? " byte" : " bytes") +
+           " too many; at most " + std::to_string(LICENCE_SIZE_LIMIT) + " fit";
   }
   // Every offset, the table's included, is a 32-bit number.
   uint64_t table_offset = spec.image.size() + spec.description.size() + licence_size +
                           spec.copyright.size();
-  for (const BundleFile& file : spec.files) table_offset += file.bytes.size();
+  for (const BundleFile& file : spec.files) table_offset += entry_size(file);
   if (table_offset > MAX_ENTRY_SIZE) return "the bundle would be larger than 4 GiB";
   return "";
 }
@@ -122,34 +196,38 @@ IndexRecord trailer_record(uint32_t table_offset) {
 }
 
 void append_index(std::string& bytes, const std::vector<IndexRecord>& records) {
-  uint32_t table_offset = static_cast<uint32_t>(bytes.size());
-  uint8_t encoded[INDEX_RECORD_SIZE];
-  for (const IndexRecord& record : records) {
-    encode_record(record, encoded);
-    bytes.append(reinterpret_cast<const char*>(encoded), INDEX_RECORD_SIZE);
+  bytes += index_bytes(records, static_cast<uint32_t>(bytes.size()));
+}
+
+int stream_bundle(const BundleSpec& spec, FileLayer* sources, BundleSink& sink,
+                  std::string& problem) {
+  const std::string licence = licence_entry(spec);
+  for (const std::string* text : {&spec.image, &spec.description, &licence, &spec.copyright}) {
+    if (!sink.append(text->data(), text->size())) return 0;
   }
-  encode_record(trailer_record(table_offset), encoded);
-  bytes.append(reinterpret_cast<const char*>(encoded), INDEX_RECORD_SIZE);
+  for (const BundleFile& file : spec.files) {
+    int done = file.source.empty() ? sink.append(file.bytes.data(), file.bytes.size())
+                                   : stream_source(file, sources, sink, problem);
+    if (!done) return 0;
+  }
+  uint64_t table_offset = 0;
+  std::vector<IndexRecord> records = entry_records(spec, table_offset);
+  std::string index = index_bytes(records, static_cast<uint32_t>(table_offset));
+  return sink.append(index.data(), index.size());
 }
 
 BundleLayout lay_out_bundle(const BundleSpec& spec) {
-  BundleLayout layout;
-  std::string& bytes = layout.bytes;
-  auto add_entry = [&](const std::string& name, const std::string& data, uint16_t date,
-                       uint16_t time) {
-    layout.records.push_back(make_record(name, static_cast<uint32_t>(data.size()),
-                                         static_cast<uint32_t>(bytes.size()), date, time));
-    bytes += data;
-  };
-  add_entry(IMAGE_ENTRY_NAME, spec.image, 0, 0);
-  // The index behind the entries is the byte every text entry is read with.
-  add_entry(DESCRIPTION_ENTRY_NAME, spec.description, 0, 0);
-  add_entry(LICENCE_ENTRY_NAME, licence_entry(spec), 0, 0);
-  add_entry(COPYRIGHT_ENTRY_NAME, spec.copyright, 0, 0);
-  for (const BundleFile& file : spec.files) add_entry(file.name, file.bytes, file.date, file.time);
-  layout.table_offset = bytes.size();
-  append_index(bytes, layout.records);
-  return layout;
+  struct LayoutSink : BundleSink {
+    int append(const char* bytes, size_t size) override {
+      layout.bytes.append(bytes, size);
+      return 1;
+    }
+    BundleLayout layout;
+  } sink;
+  sink.layout.records = entry_records(spec, sink.layout.table_offset);
+  std::string ignored;
+  stream_bundle(spec, nullptr, sink, ignored);
+  return std::move(sink.layout);
 }
 
 std::string build_bundle(const BundleSpec& spec) { return lay_out_bundle(spec).bytes; }

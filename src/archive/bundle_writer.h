@@ -20,7 +20,14 @@ struct BundleFile {
   std::string bytes;
   uint16_t date = 0;
   uint16_t time = 0;
+  // Set for a file not held in memory: `bytes` stays empty, and the
+  // source_size bytes at this path are read while the bundle is written.
+  std::string source{};
+  uint64_t source_size = 0;
 };
+
+// The number of bytes the entry of `file` holds.
+uint64_t entry_size(const BundleFile& file);
 
 // A plain description of a bundle. Texts are code page 437 bytes.
 struct BundleSpec {
@@ -69,6 +76,22 @@ struct BundleLayout {
 // Lays `spec` out without checking it (check_bundle does): image, entries in
 // entry order with nothing between them, then the index table and trailer.
 BundleLayout lay_out_bundle(const BundleSpec& spec);
+
+// Takes a bundle's bytes in order, as stream_bundle produces them.
+class BundleSink {
+ public:
+  virtual ~BundleSink() = default;
+  // Appends `size` bytes. 1, or 0 to stop the writing.
+  virtual int append(const char* bytes, size_t size) = 0;
+};
+
+// Writes the bundle of `spec`, laid out as lay_out_bundle does, into `sink`
+// a piece at a time: a file kept at a source is read through `sources` a
+// chunk at a time, never held whole (null: every file is held in memory). 1 when done; 0 when the sink failed,
+// or with `problem` set when a source could not be read or no longer holds
+// the size recorded for it.
+int stream_bundle(const BundleSpec& spec, FileLayer* sources, BundleSink& sink,
+                  std::string& problem);
 
 // The bytes of the bundle of `spec`: lay_out_bundle(spec).bytes.
 std::string build_bundle(const BundleSpec& spec);

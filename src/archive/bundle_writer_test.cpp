@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "testing/memory_file_layer.h"
+
 namespace bundlet {
 namespace {
 
@@ -131,7 +133,8 @@ TEST(BundleWriter, RefusesWhatTheFormatCannotCarry) {
       {"duplicate", [](BundleSpec& s) { s.files[1].name = "A.TXT"; },
        "file name \"A.TXT\" is given twice"},
       {"licence 7501", [](BundleSpec& s) { s.licence = std::string(7501 - 9, 'L'); },
-       "licence entry is 7501 bytes (acceptance-word header included); at most 7500 fit"},
+       "licence entry is 7501 bytes (acceptance-word header included), 1 byte too many; "
+       "at most 7500 fit"},
       {"word 46", [](BundleSpec& s) { s.accept_word = std::string(46, 'W'); },
        "acceptance word is 46 bytes; at most 45 fit"},
       {"word @", [](BundleSpec& s) { s.accept_word = "A@B"; }, "acceptance word contains \"@\""},
@@ -152,6 +155,63 @@ TEST(BundleWriter, RefusesWhatTheFormatCannotCarry) {
 TEST(BundleWriter, RefusesSizesPastThirtyTwoBits) {
   EXPECT_EQ(check_file_size("BIG", 0xFFFFFFFFull), "");
   EXPECT_EQ(check_file_size("BIG", 0x100000000ull), "file \"BIG\" is 4 GiB or larger");
+}
+
+// Collects what stream_bundle writes; fails from byte `fail_at` on.
+struct CollectingSink : BundleSink {
+  int append(const char* bytes, size_t size) override {
+    if (collected.size() + size > fail_at) return 0;
+    collected.append(bytes, size);
+    return 1;
+  }
+  std::string collected;
+  size_t fail_at = SIZE_MAX;
+};
+
+TEST(BundleWriter, StreamsFilesFromTheirSourcesAsIfHeld) {
+  BundleSpec held = small_spec();
+  held.files[0].bytes = std::string(3 << 20, 'x') + "end";  // several chunks and a remainder
+  MemoryFileLayer sources;
+  sources.add_file("/src/a", held.files[0].bytes);
+  BundleSpec streamed = held;
+  streamed.files[0].bytes.clear();
+  streamed.files[0].source = "/src/a";
+  streamed.files[0].source_size = held.files[0].bytes.size();
+  CollectingSink sink;
+  std::string problem;
+  ASSERT_EQ(stream_bundle(streamed, &sources, sink, problem), 1) << problem;
+  EXPECT_TRUE(sink.collected == build_bundle(held));
+  EXPECT_EQ(check_bundle(streamed), "");
+  EXPECT_EQ(sources.open_handles(), 0);
+
+  struct Case {
+    const char* what;
+    uint64_t recorded;
+    const char* source;
+    std::string problem;
+  } cases[] = {
+      {"shrank", held.files[0].bytes.size() + 1, "/src/a", "/src/a: changed while it was being packed"},
+      {"grew", held.files[0].bytes.size() - 1, "/src/a", "/src/a: changed while it was being packed"},
+      {"gone", 5, "/src/none", "/src/none: could not be opened"},
+  };
+  for (const Case& c : cases) {
+    streamed.files[0].source = c.source;
+    streamed.files[0].source_size = c.recorded;
+    CollectingSink failing;
+    problem.clear();
+    EXPECT_EQ(stream_bundle(streamed, &sources, failing, problem), 0) << c.what;
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(sources.open_handles(), 0) << c.what;
+  }
+
+  CollectingSink full;
+  full.fail_at = 100;
+  problem.clear();
+  streamed.files[0].source = "/src/a";
+  streamed.files[0].source_size = held.files[0].bytes.size();
+  EXPECT_EQ(stream_bundle(streamed, &sources, full, problem), 0);
+  EXPECT_EQ(problem, "");  // the sink tells its own failure
+  EXPECT_EQ(sources.open_handles(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "platform/publish.h"
 
+#include "platform/staged_file.h"
+
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,49 +20,6 @@ std::string failure(const std::string& path, int error_number) {
   return path + ": " + std::strerror(error_number);
 }
 
-std::string parent_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-int write_all(int descriptor, const std::string& bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 ? ENOSPC : errno;
-    written += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// Writes the temporary file and puts it in place; an errno value, or 0.
-int write_and_rename(const std::string& path, const std::string& bytes, bool executable,
-                     std::string& temporary) {
-  std::string pattern = parent_of(path) + "/.bundlet-XXXXXX";
-  int descriptor = mkostemp(&pattern[0], O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  temporary = pattern;
-  mode_t mask = umask(0);
-  umask(mask);
-  mode_t mode = (executable ? 0755 : 0666) & ~mask;
-  int error = write_all(descriptor, bytes);
-  if (error == 0 && fchmod(descriptor, mode) != 0) error = errno;
-  if (error == 0 && fsync(descriptor) != 0) error = errno;
-  if (close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) return error;
-  temporary.clear();
-  // The rename lasts only once the directory is on disk too; best effort.
-  int directory = open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
-  }
-  return 0;
-}
-
 // DOS date and time of `when` in local time; 0 and 0 outside what they hold.
 void to_dos_time(time_t when, uint16_t& date, uint16_t& time) {
   struct tm local;
@@ -77,18 +35,9 @@ void to_dos_time(time_t when, uint16_t& date, uint16_t& time) {
 
 int publish_file(const std::string& path, const std::string& bytes, bool executable,
                  std::string& error) {
-  // A termination signal in the middle would leave the temporary file behind.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, s);
-  sigprocmask(SIG_BLOCK, &blocked, &previous);
-  std::string temporary;
-  int error_number = write_and_rename(path, bytes, executable, temporary);
-  if (!temporary.empty()) unlink(temporary.c_str());
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (error_number == 0) return 1;
-  error = failure(path, error_number);
-  return 0;
+  StagedFile file;
+  return file.open(path, error) && file.append(bytes.data(), bytes.size(), error) &&
+         file.finish(executable, error);
 }
 
 int read_file_facts(const std::string& path, FileFacts& facts, std::string& error) {
@@ -102,6 +51,8 @@ int read_file_facts(const std::string& path, FileFacts& facts, std::string& erro
     return 0;
   }
   facts.size = static_cast<uint64_t>(status.st_size);
+  facts.device = static_cast<uint64_t>(status.st_dev);
+  facts.inode = static_cast<uint64_t>(status.st_ino);
   to_dos_time(status.st_mtime, facts.date, facts.time);
   return 1;
 }
@@ -130,6 +81,18 @@ int read_whole_file(const std::string& path, std::string& bytes, std::string& er
   if (error_number == 0) return 1;
   error = failure(path, error_number);
   return 0;
+}
+
+PathKind path_kind(const std::string& path, FileFacts& facts) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return PATH_NONE;
+  facts.size = static_cast<uint64_t>(status.st_size);
+  facts.device = static_cast<uint64_t>(status.st_dev);
+  facts.inode = static_cast<uint64_t>(status.st_ino);
+  if (S_ISREG(status.st_mode)) return PATH_REGULAR;
+  if (S_ISLNK(status.st_mode)) return PATH_LINK;
+  if (S_ISDIR(status.st_mode)) return PATH_DIRECTORY;
+  return PATH_OTHER;
 }
 
 std::string own_directory() {

@@ -20,6 +20,8 @@ struct FileFacts {
   uint64_t size = 0;
   uint16_t date = 0;  // modification time as DOS date and time in local time;
   uint16_t time = 0;  // 0 and 0 when it lies outside 1980-2107
+  uint64_t device = 0;  // device and inode: equal for two names of one file
+  uint64_t inode = 0;
 };
 
 // The facts of the regular file `path` (links followed). 1, or 0 with `error`.
@@ -27,6 +29,13 @@ int read_file_facts(const std::string& path, FileFacts& facts, std::string& erro
 
 // Reads the whole regular file `path`. 1, or 0 with `error`.
 int read_whole_file(const std::string& path, std::string& bytes, std::string& error);
+
+// What `path` itself names, a link not followed.
+enum PathKind { PATH_NONE, PATH_REGULAR, PATH_LINK, PATH_DIRECTORY, PATH_OTHER };
+
+// The kind of `path`, with its size, device and inode in `facts` unless
+// PATH_NONE.
+PathKind path_kind(const std::string& path, FileFacts& facts);
 
 // The directory that holds the running executable; "" when it cannot be told.
 std::string own_directory();

@@ -10,10 +10,20 @@ const MemoryFileLayer::Node* MemoryWholeFiles::file(const std::string& path,
   return nullptr;
 }
 
+PathKind MemoryWholeFiles::path_kind(const std::string& path, FileFacts& facts) {
+  const MemoryFileLayer::Node* node = disk_.find(path);
+  if (!node) return PATH_NONE;
+  facts.size = node->bytes.size();
+  facts.inode = reinterpret_cast<uintptr_t>(node);
+  if (node->kind == MemoryFileLayer::KIND_SYMLINK) return PATH_LINK;
+  return node->kind == MemoryFileLayer::KIND_DIRECTORY ? PATH_DIRECTORY : PATH_REGULAR;
+}
+
 int MemoryWholeFiles::read_facts(const std::string& path, FileFacts& facts, std::string& error) {
   const MemoryFileLayer::Node* node = file(path, error);
   if (!node) return 0;
   facts.size = node->bytes.size();
+  facts.inode = reinterpret_cast<uintptr_t>(node);
   facts.date = node->date;
   facts.time = node->time;
   return 1;
@@ -35,6 +45,19 @@ int MemoryWholeFiles::publish(const std::string& path, const std::string& bytes,
   disk_.add_file(path, bytes);
   if (executable) executables.insert(path);
   return 1;
+}
+
+int MemoryWholeFiles::publish_pieces(const std::string& path, bool executable,
+                                     const std::function<int(PieceWriter&)>& produce,
+                                     std::string& error) {
+  struct Collected : PieceWriter {
+    int append(const char* bytes, size_t size) override {
+      whole.append(bytes, size);
+      return 1;
+    }
+    std::string whole;
+  } writer;
+  return produce(writer) && publish(path, writer.whole, executable, error);
 }
 
 }  // namespace bundlet

@@ -17,11 +17,16 @@ class MemoryWholeFiles : public WholeFiles {
 
   // A missing name, or one that is not a file, reads as
   // "PATH: No such file or directory".
+  // A node's identity is its address.
+  PathKind path_kind(const std::string& path, FileFacts& facts) override;
   int read_facts(const std::string& path, FileFacts& facts, std::string& error) override;
   int read_whole(const std::string& path, std::string& bytes, std::string& error) override;
   // Adds the file; a path in `refused` fails with "PATH: Permission denied".
   int publish(const std::string& path, const std::string& bytes, bool executable,
               std::string& error) override;
+  int publish_pieces(const std::string& path, bool executable,
+                     const std::function<int(PieceWriter&)>& produce,
+                     std::string& error) override;
 
   std::set<std::string> executables;  // published with `executable`
   std::set<std::string> refused;

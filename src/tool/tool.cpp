@@ -9,32 +9,81 @@ namespace {
 
 constexpr const char* VERSION = "bundlet 0.1.0";
 
-constexpr const char* USAGE =
-    "usage: bundlet pack -o OUT --description FILE --licence FILE --copyright FILE\n"
-    "                    [--accept-word WORD] [--stub PATH] FILE...\n"
-    "       bundlet list BUNDLE\n"
-    "       bundlet verify BUNDLE\n"
-    "       bundlet preview BUNDLE\n";
+// Each command: its usage line(s) and what its --help says beneath them.
+struct CommandHelp {
+  const char* name;
+  const char* usage;
+  const char* help;
+};
+
+constexpr CommandHelp COMMANDS[] = {
+    {"pack",
+     "bundlet pack -o OUT --description FILE --licence FILE --copyright FILE\n"
+     "                    [--accept-word WORD] [--stub PATH] FILE...\n",
+     "Writes the bundle OUT: the stub program followed by the three texts and up\n"
+     "to 51 FILEs, stored under their base names (at most 12 bytes) with their\n"
+     "modification times. OUT appears whole or not at all; it may not be one of\n"
+     "the inputs, \"-\", or anything but a regular file.\n"
+     "\n"
+     "  -o, --output OUT      the bundle to write\n"
+     "  --description FILE    shown at the top of the notice (3 rows of 70 columns)\n"
+     "  --licence FILE        shown page by page (at most 7,500 bytes); also --license\n"
+     "  --copyright FILE      shown under the description (6 rows of 72 columns)\n"
+     "  --accept-word WORD    the word to type on the last licence page; a licence\n"
+     "                        may instead begin with the header @WORD@\n"
+     "  --stub PATH           the program a bundle is made of; by default the\n"
+     "                        bundlet-sfx installed with this tool\n"
+     "\n"
+     "Texts are UTF-8 and stored in code page 437: curly quotes, dashes, the\n"
+     "ellipsis, (c), (R) and (TM) are stored in plain forms; any other character\n"
+     "that code page 437 lacks is refused with its file, line and column.\n"},
+    {"list", "bundlet list BUNDLE\n",
+     "Shows every entry of BUNDLE with its size, offset and date, and the\n"
+     "acceptance word.\n"},
+    {"verify", "bundlet verify BUNDLE\n", "Checks that BUNDLE will run; prints ok or what is wrong.\n"},
+    {"preview", "bundlet preview BUNDLE\n",
+     "Prints, as text, every screen a person meets before the copy: the notice\n"
+     "and each page of the licence.\n"},
+};
 
 constexpr const char* HELP =
     "\n"
     "Packs files into a self-extracting bundle, and inspects bundles.\n"
-    "\n"
-    "  pack     Writes the bundle OUT: the stub program (bundlet-sfx beside this\n"
-    "           tool, or --stub PATH) followed by the description, licence and\n"
-    "           copyright texts (UTF-8, stored in code page 437) and up to 51\n"
-    "           FILEs, stored under their base names with their modification\n"
-    "           times. --accept-word puts the word the user must type in front\n"
-    "           of the licence; a licence may also begin with @WORD@ itself.\n"
-    "  list     Shows every entry of BUNDLE and its acceptance word.\n"
-    "  verify   Checks that BUNDLE will run; prints ok or what is wrong.\n"
-    "  preview  Prints, as text, every screen a person meets before the copy:\n"
-    "           the notice and each page of the licence.\n"
+    "'bundlet COMMAND --help' tells more of each command.\n"
     "\n"
     "  --help     Shows this text.\n"
     "  --version  Shows the version.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 usage error.\n";
+
+const CommandHelp* find_command(const std::string& name) {
+  for (const CommandHelp& command : COMMANDS) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+std::string usage_lines() {
+  std::string lines;
+  for (const CommandHelp& command : COMMANDS) {
+    lines += (lines.empty() ? "usage: " : "       ") + std::string(command.usage);
+  }
+  return lines;
+}
+
+bool is_help(const std::string& word) { return word == "--help" || word == "-h"; }
+
+// "bundlet COMMAND --help" (anywhere among its words) or "bundlet help COMMAND".
+const CommandHelp* help_asked(int argc, char** argv) {
+  std::string first = argv[1];
+  if (first == "help" && argc == 3) return find_command(argv[2]);
+  const CommandHelp* command = find_command(first);
+  for (int i = 2; command && i < argc; ++i) {
+    if (std::string(argv[i]) == "--") break;
+    if (is_help(argv[i])) return command;
+  }
+  return nullptr;
+}
 
 // The options of pack that take a value; "-o" is short for "--output".
 bool is_pack_option(const std::string& name) {
@@ -60,6 +109,7 @@ int parse(int argc, char** argv, bool takes_options, CommandLine& line, std::ost
       continue;
     }
     std::string name = word == "-o" ? "--output" : word.substr(0, word.find('='));
+    if (name == "--license") name = "--licence";
     if (!takes_options || !is_pack_option(name)) return usage_error(err, "unknown option '" + word + "'");
     if (word.find('=') != std::string::npos) {
       line.options[name] = word.substr(word.find('=') + 1);
@@ -84,32 +134,48 @@ int one_bundle(const char* command, const CommandLine& line, std::ostream& err,
 }  // namespace
 
 int usage_error(std::ostream& err, const std::string& problem) {
-  err << "bundlet: " << problem << "\n" << USAGE;
+  err << "bundlet: " << problem << "\n" << usage_lines();
   return EXIT_USAGE;
 }
 
-int run_tool(int argc, char** argv, ToolFiles io, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_command(int argc, char** argv, ToolFiles io, std::ostream& out, std::ostream& err) {
   if (argc < 2) return usage_error(err, "no command given");
   std::string command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") {
-    out << USAGE << HELP;
+  if (const CommandHelp* help = help_asked(argc, argv)) {
+    out << "usage: " << help->usage << "\n" << help->help;
+    return EXIT_DONE;
+  }
+  if (is_help(command) || command == "help") {
+    out << usage_lines() << HELP;
     return EXIT_DONE;
   }
   if (command == "--version") {
     out << VERSION << "\n";
     return EXIT_DONE;
   }
-  bool known = command == "pack" || command == "list" || command == "verify" ||
-               command == "preview";
-  if (!known) return usage_error(err, "unknown command '" + command + "'");
+  if (!find_command(command)) return usage_error(err, "unknown command '" + command + "'");
   CommandLine line;
   if (int status = parse(argc, argv, command == "pack", line, err)) return status;
-  if (command == "pack") return pack_command(line, io.whole, out, err);
+  if (command == "pack") return pack_command(line, io, out, err);
   std::string bundle;
   if (int status = one_bundle(command.c_str(), line, err, bundle)) return status;
   if (command == "list") return list_command(bundle, io, out, err);
   if (command == "preview") return preview_command(bundle, io, out, err);
   return verify_command(bundle, io, out, err);
+}
+
+}  // namespace
+
+int run_tool(int argc, char** argv, ToolFiles io, std::ostream& out, std::ostream& err) {
+  int status = run_command(argc, argv, io, out, err);
+  // What was printed must have arrived: a full disk or a closed pipe fails.
+  if (!out.flush()) {
+    err << "bundlet: the output could not be written\n";
+    return EXIT_REFUSED;
+  }
+  return status;
 }
 
 }  // namespace bundlet

@@ -55,13 +55,7 @@ std::string refusal(const Archive& archive, const std::string& message) {
 
 int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
                 std::ostream& err) {
-  FileFacts facts;
-  std::string problem;
-  // The system's own words for a missing or unreadable file.
-  if (!whole.read_facts(path, facts, problem)) {
-    err << "bundlet: " << problem << "\n";
-    return 0;
-  }
+  if (!is_regular_input(whole, path, err)) return 0;
   if (read_index(bundle.archive, path.c_str(), path.c_str())) return 1;
   err << "bundlet: " << path << ": " << refusal(bundle.archive, bundle.report.message) << "\n";
   return 0;
@@ -101,6 +95,15 @@ int read_accept_word(Archive& archive, bool& has_word, std::string& word) {
 }
 
 }  // namespace
+
+bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& err) {
+  FileFacts facts;
+  std::string problem;
+  // The system's own words for a missing or unreadable file.
+  if (whole.read_facts(path, facts, problem)) return true;
+  err << "bundlet: " << problem << "\n";
+  return false;
+}
 
 int list_command(const std::string& path, ToolFiles io, std::ostream& out, std::ostream& err) {
   OpenBundle bundle(io.files);

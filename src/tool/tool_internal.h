@@ -24,13 +24,16 @@ struct CommandLine {
 // Reports a usage error with the usage lines; returns EXIT_USAGE.
 int usage_error(std::ostream& err, const std::string& problem);
 
-int pack_command(const CommandLine& line, WholeFiles& whole, std::ostream& out,
-                 std::ostream& err);
+int pack_command(const CommandLine& line, ToolFiles io, std::ostream& out, std::ostream& err);
 int list_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);
 int verify_command(const std::string& bundle, ToolFiles io, std::ostream& out,
                    std::ostream& err);
 int preview_command(const std::string& bundle, ToolFiles io, std::ostream& out,
                     std::ostream& err);
+
+// Whether `path` is a regular file; if not, says why on `err`. A FIFO or a
+// device is refused before it is opened, which could block for ever.
+bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& err);
 
 // Rows that `text` takes when placed in a box `width` columns wide: a new
 // row at each line end and when a row is full, as the notice places it.

@@ -18,6 +18,7 @@ void print_screen(std::ostream& out, const std::string& title, const TextPage& p
 
 int preview_command(const std::string& bundle, ToolFiles io, std::ostream& out,
                     std::ostream& err) {
+  if (!is_regular_input(io.whole, bundle, err)) return EXIT_REFUSED;
   PageTerminal terminal;
   // The index of the final licence page among the screens; -1 until it is up.
   int final_screen = -1;

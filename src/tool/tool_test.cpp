@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <streambuf>
 #include <sstream>
 
 #include "archive/bundle_writer.h"
@@ -143,7 +144,7 @@ TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
   write("lic7492.txt", std::string(7492, 'L'));
   write("lic7500.txt", std::string(7500, 'L'));
   write("euro.txt", "price: 5 \u20ac");
-  write("bad.txt", "\xef\xbb\xbfok\n\xc3(");  // offsets count the byte order mark
+  write("bad.txt", "\xef\xbb\xbfok\n\xc3(");  // the byte order mark is no column
   write("atlic.txt", "@OWN@\r\nterms");
   std::vector<std::string> many;
   for (int i = 0; i < 52; ++i) {
@@ -163,9 +164,11 @@ TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
       {{path("ENDS ")}, "file name \"ENDS \" ends with a blank"},
       {{path("d1/DUP.TXT"), path("d2/DUP.TXT")}, "file name \"DUP.TXT\" is given twice"},
       {{"--licence", path("lic7501.txt"), path("A.TXT")},
-       "licence entry is 7501 bytes (acceptance-word header included); at most 7500 fit"},
+       "licence entry is 7501 bytes (acceptance-word header included), 1 byte too many; "
+       "at most 7500 fit"},
       {{"--licence", path("lic7492.txt"), "--accept-word", "AGREE", path("A.TXT")},
-       "licence entry is 7501 bytes (acceptance-word header included); at most 7500 fit"},
+       "licence entry is 7501 bytes (acceptance-word header included), 1 byte too many; "
+       "at most 7500 fit"},
       {{"--accept-word", std::string(46, 'W'), path("A.TXT")},
        "acceptance word is 46 bytes; at most 45 fit"},
       {{"--accept-word", "A@B", path("A.TXT")}, "acceptance word contains \"@\""},
@@ -175,9 +178,9 @@ TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
        "licence text begins with its own \"@\" header, and an acceptance word was given too"},
       {{path("HUGE.BIN")}, "file \"HUGE.BIN\" is 4 GiB or larger"},
       {{"--description", path("euro.txt"), path("A.TXT")},
-       path("euro.txt") + ": byte offset 9: character U+20AC is not in code page 437"},
+       path("euro.txt") + ":1:10: character U+20AC is not in code page 437"},
       {{"--copyright", path("bad.txt"), path("A.TXT")},
-       path("bad.txt") + ": byte offset 6: not valid UTF-8"},
+       path("bad.txt") + ":2:1: not valid UTF-8 (byte C3)"},
       {{path("MISSING")}, path("MISSING") + ": No such file or directory"},
       {{path("d1")}, path("d1") + ": not a regular file"},
       {{"--stub", path("NOSTUB"), path("A.TXT")},
@@ -445,6 +448,156 @@ TEST(ToolInMemory, ListCutsTheWordAtANulAsTheRunDoes) {
   std::ostringstream out, err;
   ASSERT_EQ(run_tool(3, argv, {disk, whole}, out, err), 0) << err.str();
   EXPECT_NE(out.str().find("acceptance word: \"AG\"\n"), std::string::npos) << out.str();
+}
+
+// The names in the test's folder that a failed pack could have left.
+std::vector<std::string> leftovers(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename();
+    if (name == "OUT" || name.rfind(".bundlet-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+TEST_F(Tool, PackNeverWritesOverAnInputOrAnythingButAFile) {
+  fs::create_hard_link(dir / "A.TXT", dir / "LINKED");
+  ASSERT_EQ(std::system(("mkfifo '" + path("FIFO") + "'").c_str()), 0);
+  struct Case {
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {path("A.TXT"), path("A.TXT") + ": the output is also an input (a file to carry " +
+                          path("A.TXT") + "); name another output"},
+      {path("LINKED"), path("LINKED") + ": the output is also an input (a file to carry " +
+                           path("A.TXT") + "); name another output"},
+      {path("lic.txt"), path("lic.txt") + ": the output is also an input (--licence " +
+                            path("lic.txt") + "); name another output"},
+      {path("STUB"), path("STUB") + ": the output is also an input (--stub " + path("STUB") +
+                         "); name another output"},
+      {"-", "-o -: a bundle is an executable file; it is not written to standard output"},
+      {path("FIFO"), path("FIFO") + ": exists and is not a regular file; it is not replaced"},
+  };
+  for (const Case& c : cases) {
+    Result result = run({"pack", "-o", c.output, "--description", path("desc.txt"), "--licence",
+                         path("lic.txt"), "--copyright", path("copy.txt"), "--stub", path("STUB"),
+                         path("A.TXT")});
+    EXPECT_EQ(result.status, 1) << c.output;
+    EXPECT_EQ(result.err, "bundlet: " + c.message + "\n");
+  }
+  EXPECT_EQ(read("A.TXT"), "alpha\n");
+  EXPECT_EQ(read("lic.txt"), "Terms of use.\n");
+  EXPECT_EQ(read("STUB"), "#!stub image");
+  EXPECT_TRUE(fs::is_fifo(dir / "FIFO"));
+  EXPECT_FALSE(fs::exists(dir / "-"));
+  EXPECT_TRUE(leftovers(dir).empty());
+}
+
+TEST_F(Tool, PackToldEveryTextProblemAtOnceAndByHowMuchALicenceIsTooLong) {
+  write("typo.txt", "\u201cCurly\u201d terms \u2014 see \u00a7 2\u2026\n");
+  write("three.txt", "Price \u20ac5.\nOK\n\u2603 and \u00e3\n");
+  write("long.txt", std::string(7700, 'L'));
+  Result typographic = pack({"--licence", path("typo.txt"), path("A.TXT")});
+  EXPECT_EQ(typographic.status, 0) << typographic.err;
+  EXPECT_EQ(typographic.err, "bundlet: note: " + path("typo.txt") +
+                                 ": 4 characters stored in plain form: \u201c as \", "
+                                 "\u201d as \", \u2014 as --, \u2026 as ...\n");
+  fs::remove(dir / "OUT");
+
+  Result three = pack({"--licence", path("three.txt"), path("A.TXT")});
+  EXPECT_EQ(three.status, 1);
+  EXPECT_EQ(three.err,
+            "bundlet: " + path("three.txt") + ":1:7: character U+20AC is not in code page 437\n" +
+                "bundlet: " + path("three.txt") + ":3:1: character U+2603 is not in code page 437\n" +
+                "bundlet: " + path("three.txt") + ":3:7: character U+00E3 is not in code page 437\n");
+  EXPECT_TRUE(leftovers(dir).empty());
+
+  Result long_licence = pack({"--licence", path("long.txt"), path("A.TXT")});
+  EXPECT_EQ(long_licence.status, 1);
+  EXPECT_EQ(long_licence.err,
+            "bundlet: licence entry is 7700 bytes (acceptance-word header included), 200 bytes "
+            "too many; at most 7500 fit\n");
+  EXPECT_TRUE(leftovers(dir).empty());
+}
+
+TEST_F(Tool, PackTakesTheLicenceAsWrittenInEitherSpelling) {
+  // A header for the word given is the header the bundle needs: not doubled.
+  write("agree.txt", "@AGREE@\r\nTerms\rwith a lone CR.");
+  ASSERT_EQ(run({"pack", "-o", path("OUT"), "--description", path("desc.txt"), "--license",
+                 path("agree.txt"), "--copyright", path("copy.txt"), "--stub", path("STUB"),
+                 "--accept-word", "AGREE", path("A.TXT")})
+                .status,
+            0);
+  BundleSpec spec;
+  spec.image = "#!stub image";
+  spec.description = "Demo kit \x82t\x82\n";
+  spec.licence = "@AGREE@\r\nTerms\r\nwith a lone CR.";
+  spec.copyright = "\xC9(c) 2026\xBB\n";
+  spec.files = {{"A.TXT", "alpha\n", 0, 0}};
+  std::string expected = build_bundle(spec);
+  std::string bundle = read("OUT");
+  // The file's date is today's: compare all but its record's date and time.
+  ASSERT_EQ(bundle.size(), expected.size());
+  size_t record = bundle.size() - 2 * INDEX_RECORD_SIZE;
+  EXPECT_EQ(bundle.substr(0, record + 21), expected.substr(0, record + 21));
+  EXPECT_EQ(run({"list", path("OUT")}).out.find("acceptance word: \"AGREE\"") != std::string::npos,
+            true);
+}
+
+TEST_F(Tool, PackStreamsLargeFilesWhole) {
+  std::string big;
+  std::mt19937 random(7);
+  for (int i = 0; i < (3 << 20) / 4; ++i) {
+    uint32_t word = random();
+    big.append(reinterpret_cast<const char*>(&word), 4);
+  }
+  write("BIG.BIN", big);
+  Result result = pack({path("BIG.BIN"), path("A.TXT")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string bundle = read("OUT");
+  EXPECT_NE(bundle.find(big), std::string::npos);
+  EXPECT_EQ(run({"verify", path("OUT")}).out, "ok\n");
+}
+
+TEST_F(Tool, EveryCommandRefusesAnInputThatIsNotAFile) {
+  ASSERT_EQ(std::system(("mkfifo '" + path("FIFO") + "'").c_str()), 0);
+  for (const char* command : {"list", "verify", "preview"}) {
+    Result result = run({command, path("FIFO")});
+    EXPECT_EQ(result.status, 1) << command;
+    EXPECT_EQ(result.err, "bundlet: " + path("FIFO") + ": not a regular file\n") << command;
+  }
+  EXPECT_EQ(pack({path("FIFO")}).err, "bundlet: " + path("FIFO") + ": not a regular file\n");
+}
+
+TEST_F(Tool, EachCommandHasItsHelpOnStandardOutput) {
+  for (const char* command : {"pack", "list", "verify", "preview"}) {
+    for (auto words : {std::vector<std::string>{command, "--help"},
+                       std::vector<std::string>{"help", command}}) {
+      Result help = run(words);
+      EXPECT_EQ(help.status, 0) << command;
+      EXPECT_EQ(help.err, "");
+      EXPECT_EQ(help.out.rfind(std::string("usage: bundlet ") + command, 0), 0u) << help.out;
+    }
+  }
+  EXPECT_NE(run({"pack", "-h"}).out.find("--license"), std::string::npos);
+}
+
+// Fails every write, as a full disk or a closed pipe does.
+class FailingBuffer : public std::streambuf {
+ protected:
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(Tool, AnOutputThatCannotBeWrittenEndsWithOne) {
+  ASSERT_EQ(pack({path("A.TXT")}).status, 0);
+  FailingBuffer buffer;
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  std::string words[] = {"bundlet", "list", path("OUT")};
+  char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
+  EXPECT_EQ(run_tool(3, argv, {files, whole}, out, err), 1);
+  EXPECT_EQ(err.str(), "bundlet: the output could not be written\n");
 }
 
 }  // namespace
