@@ -1,0 +1,36 @@
+# bash completion for bundlet
+_bundlet() {
+  local cur prev commands
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  commands="pack list verify preview help"
+  if [ "$COMP_CWORD" -eq 1 ]; then
+    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
+    return
+  fi
+  case ${COMP_WORDS[1]} in
+    pack)
+      case $prev in
+        -o|--output|--description|--licence|--license|--copyright|--stub)
+          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+          return ;;
+        --accept-word)
+          return ;;
+      esac
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "-o --output --description --licence --license
+          --copyright --accept-word --stub --help" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi ;;
+    list|verify|preview)
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi ;;
+    help)
+      [ "$COMP_CWORD" -eq 2 ] && mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur") ;;
+  esac
+}
+complete -o filenames -F _bundlet bundlet
