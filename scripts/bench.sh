@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh libbenchmark-dev time
 
 cmake -S . -B build-bench -G Ninja -DBUNDLET_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target bundlet_bench bundlet_install_run bundlet_terminal_run
+cmake --build build-bench --target bundlet_bench bundlet_install_run bundlet_terminal_run bundlet \
+  bundlet_stub
 
 echo
 echo "== Benchmarks"
@@ -34,3 +35,19 @@ done
 echo
 echo "== The real stub at a pseudo-terminal: start-up and page turns"
 build-bench/bench/bundlet_terminal_run
+
+echo
+echo "== bundlet pack of one large file: peak memory (files are streamed)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'Pack benchmark\n' >"$work/text.txt"
+for mib in 16 1024; do
+  truncate -s "${mib}M" "$work/BIG.BIN"
+  log="$work/time.log"
+  /usr/bin/time -v build-bench/src/tool/bundlet pack -o "$work/OUT" --description "$work/text.txt" \
+    --licence "$work/text.txt" --copyright "$work/text.txt" "$work/BIG.BIN" >/dev/null 2>"$log"
+  peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
+  wall=$(sed -n 's/.*Elapsed (wall clock) time.*: //p' "$log")
+  echo "pack of a $mib MiB file: $wall (m:ss), peak resident memory $peak KiB"
+  rm -f "$work/OUT"
+done

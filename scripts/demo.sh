@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds Bundlet, packs the demo bundle from examples/ and runs it in a scratch
+# Builds Bundlet (Release: the stub every bundle carries has no debugging
+# information), packs the demo bundle from examples/ and runs it in a scratch
 # directory, as someone who downloaded it would.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUNDLET_TESTS=OFF >/dev/null
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUNDLET_TESTS=OFF >/dev/null
 cmake --build build-demo --target bundlet bundlet-sfx
 mkdir -p build-demo/demo
 build-demo/src/tool/bundlet pack -o build-demo/demo/DEMOKIT \
