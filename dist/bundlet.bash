@@ -3,7 +3,7 @@ _bundlet() {
   local cur prev commands
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  commands="pack list verify preview help"
+  commands="pack list verify preview licence extract help"
   if [ "$COMP_CWORD" -eq 1 ]; then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
     return
@@ -23,7 +23,26 @@ _bundlet() {
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi ;;
-    list|verify|preview)
+    extract)
+      case $prev in
+        -C|--directory)
+          mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+          return ;;
+      esac
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "-C --directory --accept-licence --accept-license
+          --overwrite --help" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi ;;
+    preview)
+      [ "$prev" = --page ] && return
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--page --help" -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi ;;
+    list|verify|licence)
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
       else

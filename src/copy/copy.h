@@ -45,6 +45,12 @@ int confirm_overwrite(Ui& ui, RowBuffer& buffer);
 // "Copy Complete" (1) or "Copy Incomplete" (0).
 int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total);
 
+// Writes file entry `entry` into `files` under its trimmed name with its
+// recorded date and time: the one place a file of a bundle is written, for
+// the run and for `bundlet extract`. On any failure the old file of that
+// name stays as it was. 1, or 0 after the error box.
+int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry);
+
 // Writes every file to deliver into `files`; 1 when all were written, 0
 // after the first failure (already reported).
 int copy_entries(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total);

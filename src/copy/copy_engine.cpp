@@ -27,8 +27,8 @@ int write_chunks(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHand
   return 1;
 }
 
-// Writes one file to deliver under its trimmed name with its recorded date
-// and time. On any failure the old file of that name stays as it was.
+}  // namespace
+
 int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
   const IndexRecord& record = archive.index.records[entry];
   // An existing read-only, hidden or system file must not stand in the way.
@@ -51,8 +51,6 @@ int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
   }
   return 1;
 }
-
-}  // namespace
 
 int copy_entries(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total) {
   if (payload_total > static_cast<uint64_t>(PROGRESS_THRESHOLD)) show_copying(ui);

@@ -7,6 +7,20 @@
 
 namespace bundlet {
 
+RunEnd run_screens(Archive& archive, FileLayer& target, Ui& ui) {
+  RunEnd end;
+  uint64_t payload_total = 0;
+  BeforeCopy before = screens_before_copy(
+      archive, ui, [&] { return check_disk_space(archive, target, ui, payload_total); });
+  if (before == BEFORE_COPY_LICENCE_TOO_LARGE) {
+    end.status = 0;
+    end.licence_too_large = true;
+  } else if (before == BEFORE_COPY_ACCEPTED) {
+    end.status = copy_phase(archive, target, ui, payload_total);
+  }
+  return end;
+}
+
 int main_sequence(FileLayer& files, Terminal& terminal, const char* own_path,
                   const char* start_path) {
   terminal.init_video();
@@ -16,15 +30,10 @@ int main_sequence(FileLayer& files, Terminal& terminal, const char* own_path,
 
   int status = 1;
   if (read_index(archive, own_path, start_path)) {
-    uint64_t payload_total = 0;
-    BeforeCopy before = screens_before_copy(
-        archive, ui, [&] { return check_disk_space(archive, files, ui, payload_total); });
-    if (before == BEFORE_COPY_LICENCE_TOO_LARGE) {
-      terminal.restore_console();
-      return 0;
-    }
-    if (before == BEFORE_COPY_ACCEPTED) status = copy_phase(archive, files, ui, payload_total);
-    files.close_file(archive.handle);
+    RunEnd end = run_screens(archive, files, ui);
+    status = end.status;
+    // After the licence-size refusal the file is left to the end of the process.
+    if (!end.licence_too_large) files.close_file(archive.handle);
   }
   terminal.restore_console();
   return status;

@@ -9,11 +9,13 @@ namespace {
 
 constexpr const char* VERSION = "bundlet 0.1.0";
 
-// Each command: its usage line(s) and what its --help says beneath them.
+// Each command: its usage line(s), what its --help says beneath them, and
+// its options, blank-separated, a trailing "=" on those that take a value.
 struct CommandHelp {
   const char* name;
   const char* usage;
   const char* help;
+  const char* options;
 };
 
 constexpr CommandHelp COMMANDS[] = {
@@ -36,14 +38,41 @@ constexpr CommandHelp COMMANDS[] = {
      "\n"
      "Texts are UTF-8 and stored in code page 437: curly quotes, dashes, the\n"
      "ellipsis, (c), (R) and (TM) are stored in plain forms; any other character\n"
-     "that code page 437 lacks is refused with its file, line and column.\n"},
+     "that code page 437 lacks is refused with its file, line and column.\n",
+     "--output= --description= --licence= --copyright= --accept-word= --stub="},
     {"list", "bundlet list BUNDLE\n",
      "Shows every entry of BUNDLE with its size, offset and date, and the\n"
-     "acceptance word.\n"},
-    {"verify", "bundlet verify BUNDLE\n", "Checks that BUNDLE will run; prints ok or what is wrong.\n"},
-    {"preview", "bundlet preview BUNDLE\n",
-     "Prints, as text, every screen a person meets before the copy: the notice\n"
-     "and each page of the licence.\n"},
+     "acceptance word.\n",
+     ""},
+    {"verify", "bundlet verify BUNDLE\n", "Checks that BUNDLE will run; prints ok or what is wrong.\n",
+     ""},
+    {"preview", "bundlet preview [--page N] BUNDLE\n",
+     "Prints, as text, every screen of a run of BUNDLE, in the run's order and as\n"
+     "the run composes them: the notice, each licence page (the last with its\n"
+     "empty acceptance field), the existing-files warning as it looks when every\n"
+     "file exists, \"Copy Incomplete\" (shown when the user leaves there),\n"
+     "\"Copying in Progress\" and \"Copy Complete\".\n"
+     "\n"
+     "  --page N    prints licence page N alone (1 is the first)\n",
+     "--page="},
+    {"licence", "bundlet licence BUNDLE\n",
+     "Prints the licence of BUNDLE as text, to be read before an extract.\n", ""},
+    {"extract", "bundlet extract BUNDLE [-C DIR] --accept-licence [--overwrite]\n",
+     "Installs the files of BUNDLE without a terminal, for scripts and\n"
+     "containers: each is written under a temporary name and renamed into place\n"
+     "with its recorded date and time; a link of its name is replaced, never\n"
+     "followed. One line is printed per file.\n"
+     "\n"
+     "  -C, --directory DIR  writes into DIR (an existing directory) instead of\n"
+     "                       the current one\n"
+     "  --accept-licence     says that the licence (bundlet licence BUNDLE) is\n"
+     "                       accepted; nothing is written without it. Also\n"
+     "                       --accept-license\n"
+     "  --overwrite          replaces files that exist; without it, a bundle whose\n"
+     "                       files exist is refused before anything is written\n"
+     "\n"
+     "Exit status 0 only when every file is in place.\n",
+     "--directory= --accept-licence --overwrite"},
 };
 
 constexpr const char* HELP =
@@ -85,18 +114,29 @@ const CommandHelp* help_asked(int argc, char** argv) {
   return nullptr;
 }
 
-// The options of pack that take a value; "-o" is short for "--output".
-bool is_pack_option(const std::string& name) {
-  for (const char* known : {"--output", "--description", "--licence", "--copyright",
-                            "--accept-word", "--stub"}) {
-    if (name == known) return true;
-  }
-  return false;
+// The option `name` as `command` knows it: 0 unknown, 1 a flag, 2 taking
+// a value.
+int option_kind(const CommandHelp& command, const std::string& name) {
+  std::string options = std::string(" ") + command.options + " ";
+  if (options.find(" " + name + " ") != std::string::npos) return 1;
+  if (options.find(" " + name + "= ") != std::string::npos) return 2;
+  return 0;
+}
+
+// The long name of a short option or of another spelling.
+std::string long_name(const std::string& name) {
+  if (name == "-o") return "--output";
+  if (name == "-C") return "--directory";
+  if (name == "--license") return "--licence";
+  if (name == "--accept-license") return "--accept-licence";
+  return name;
 }
 
 // Splits the words after the command; "--name value", "--name=value" and
-// "--" (only arguments follow) are understood.
-int parse(int argc, char** argv, bool takes_options, CommandLine& line, std::ostream& err) {
+// "--" (only arguments follow) are understood. A flag is kept with the value
+// "yes".
+int parse(int argc, char** argv, const CommandHelp& command, CommandLine& line,
+          std::ostream& err) {
   bool options_done = false;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
@@ -108,11 +148,17 @@ int parse(int argc, char** argv, bool takes_options, CommandLine& line, std::ost
       options_done = true;
       continue;
     }
-    std::string name = word == "-o" ? "--output" : word.substr(0, word.find('='));
-    if (name == "--license") name = "--licence";
-    if (!takes_options || !is_pack_option(name)) return usage_error(err, "unknown option '" + word + "'");
-    if (word.find('=') != std::string::npos) {
-      line.options[name] = word.substr(word.find('=') + 1);
+    size_t equals = word.find('=');
+    std::string name = long_name(word.substr(0, equals));
+    int kind = option_kind(command, name);
+    if (kind == 0) return usage_error(err, "unknown option '" + word + "'");
+    if (kind == 1 && equals != std::string::npos) {
+      return usage_error(err, "option '" + name + "' takes no value");
+    }
+    if (kind == 1) {
+      line.options[name] = "yes";
+    } else if (equals != std::string::npos) {
+      line.options[name] = word.substr(equals + 1);
     } else if (i + 1 < argc) {
       line.options[name] = argv[++i];
     } else {
@@ -155,14 +201,17 @@ int run_command(int argc, char** argv, ToolFiles io, std::ostream& out, std::ost
     out << VERSION << "\n";
     return EXIT_DONE;
   }
-  if (!find_command(command)) return usage_error(err, "unknown command '" + command + "'");
+  const CommandHelp* known = find_command(command);
+  if (!known) return usage_error(err, "unknown command '" + command + "'");
   CommandLine line;
-  if (int status = parse(argc, argv, command == "pack", line, err)) return status;
+  if (int status = parse(argc, argv, *known, line, err)) return status;
   if (command == "pack") return pack_command(line, io, out, err);
   std::string bundle;
   if (int status = one_bundle(command.c_str(), line, err, bundle)) return status;
   if (command == "list") return list_command(bundle, io, out, err);
-  if (command == "preview") return preview_command(bundle, io, out, err);
+  if (command == "preview") return preview_command(bundle, line, io, out, err);
+  if (command == "licence") return licence_command(bundle, io, out, err);
+  if (command == "extract") return extract_command(bundle, line, io, out, err);
   return verify_command(bundle, io, out, err);
 }
 

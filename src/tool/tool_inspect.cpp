@@ -11,19 +11,6 @@
 namespace bundlet {
 namespace {
 
-// Keeps the message the run would have shown in its error box.
-class KeptReport : public ErrorReport {
- public:
-  void error_box(const char* text) override { message = text; }
-  std::string message;
-};
-
-struct OpenBundle {
-  explicit OpenBundle(FileLayer& files) : archive(files, report) {}
-  KeptReport report;
-  Archive archive;
-};
-
 std::string entry_words(const Archive& archive, int entry) {
   return "entry " + std::to_string(entry) + " (\"" +
          trimmed_name(archive.index.records[entry].name) + "\")";
@@ -53,14 +40,6 @@ std::string refusal(const Archive& archive, const std::string& message) {
   }
 }
 
-int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
-                std::ostream& err) {
-  if (!is_regular_input(whole, path, err)) return 0;
-  if (read_index(bundle.archive, path.c_str(), path.c_str())) return 1;
-  err << "bundlet: " << path << ": " << refusal(bundle.archive, bundle.report.message) << "\n";
-  return 0;
-}
-
 std::string date_and_time(uint16_t date, uint16_t time) {
   if (date == 0) return "-";
   DosMoment moment = unpack_dos_time(date, time);
@@ -80,6 +59,16 @@ const char* role_of(int entry) {
   }
 }
 
+}  // namespace
+
+int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
+                std::ostream& err) {
+  if (!is_regular_input(whole, path, err)) return 0;
+  if (read_index(bundle.archive, path.c_str(), path.c_str())) return 1;
+  err << "bundlet: " << path << ": " << refusal(bundle.archive, bundle.report.message) << "\n";
+  return 0;
+}
+
 // The acceptance word of the licence header, cut as the run cuts it. 0
 // after a failed read.
 int read_accept_word(Archive& archive, bool& has_word, std::string& word) {
@@ -93,8 +82,6 @@ int read_accept_word(Archive& archive, bool& has_word, std::string& word) {
   word = header.accept_word;
   return 1;
 }
-
-}  // namespace
 
 bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& err) {
   FileFacts facts;

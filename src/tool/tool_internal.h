@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
+#include "text/error_report.h"
 #include "tool/tool.h"
 
 namespace bundlet {
@@ -28,8 +30,33 @@ int pack_command(const CommandLine& line, ToolFiles io, std::ostream& out, std::
 int list_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);
 int verify_command(const std::string& bundle, ToolFiles io, std::ostream& out,
                    std::ostream& err);
-int preview_command(const std::string& bundle, ToolFiles io, std::ostream& out,
-                    std::ostream& err);
+int preview_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
+                    std::ostream& out, std::ostream& err);
+int licence_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);
+int extract_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
+                    std::ostream& out, std::ostream& err);
+
+// Keeps the message the run would have shown in its error box.
+class KeptReport : public ErrorReport {
+ public:
+  void error_box(const char* text) override { message = text; }
+  std::string message;
+};
+
+// A bundle read as the run reads itself, its failures kept.
+struct OpenBundle {
+  explicit OpenBundle(FileLayer& files) : archive(files, report) {}
+  KeptReport report;
+  Archive archive;
+};
+
+// Reads the index of the bundle `path`; says on `err` why it cannot. 1 or 0.
+int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
+                std::ostream& err);
+
+// The acceptance word of the licence header, as the run cuts it out. 0
+// after a failed read.
+int read_accept_word(Archive& archive, bool& has_word, std::string& word);
 
 // Whether `path` is a regular file; if not, says why on `err`. A FIFO or a
 // device is refused before it is opened, which could block for ever.

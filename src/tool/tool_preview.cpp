@@ -1,51 +1,173 @@
-// bundlet preview: every screen a person meets before the copy, printed as
-// text. The run's own screens draw them onto a page terminal: each wait for
-// a key is one screen, answered with ENTER, which leads on, until the final
-// licence page; there F3 declines, and what follows is not shown.
+// bundlet preview: every screen of a run, printed as text. The run's own
+// screens, in the run's own order (run_screens), draw onto a page terminal
+// whose keys are those of a person who reads every page, accepts the
+// licence, leaves at the existing-files warning, changes their mind and lets
+// the copy finish. Every file of the bundle seems to exist, and what the
+// copy writes is thrown away.
 #include "archive/archive.h"
-#include "driver/before_copy.h"
+#include "driver/main_sequence.h"
 #include "platform/page_terminal.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
 namespace {
 
+constexpr KeyEvent ENTER{0x1C, CHAR_ENTER};
+constexpr KeyEvent ESCAPE{0x01, CHAR_ESCAPE};
+constexpr KeyEvent F3{SCAN_F3, 0};
+
+// The folder a preview installs into: every name exists as a plain file,
+// there is room for anything, and writes go nowhere.
+class EverythingExists : public FileLayer {
+ public:
+  FileHandle open_file(const char*, int) override { return 0; }
+  FileHandle create_file(const char*, int) override { return 3; }
+  int close_file(FileHandle) override { return 1; }
+  void abandon_file(FileHandle) override {}
+  int seek_file(FileHandle, int64_t, int, int64_t*) override { return 0; }
+  int read_file(FileHandle, uint32_t, void*, uint32_t*) override { return 0; }
+  int write_file(FileHandle, uint32_t, const void*) override { return 1; }
+  int file_exists(const char*) override { return 1; }
+  void file_attributes(const char*, int set_flag, uint8_t* attribute) override {
+    if (!set_flag) *attribute = ATTR_ARCHIVE;
+  }
+  void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override {
+    *free_clusters = uint64_t{1} << 40;
+    *bytes_per_cluster = 4096;
+  }
+  void set_file_time(FileHandle, uint16_t, uint16_t) override {}
+};
+
+// Answers the run's waits and names each screen it keeps. A screen that
+// stands without a wait ("Copying in Progress") is kept when it is
+// presented.
+class PreviewTerminal : public PageTerminal {
+ public:
+  explicit PreviewTerminal(std::string word) : word_(std::move(word)) {
+    key_source = [this](const PageTerminal&) { return answer(); };
+  }
+
+  void present() override {
+    PageTerminal::present();
+    pages_at_read.push_back(screen);
+    name_screen("Copying in Progress");
+  }
+
+  // Index in pages_at_read and title of each screen worth printing.
+  std::vector<std::pair<size_t, std::string>> titles;
+  int licence_pages = 0;
+
+ private:
+  enum Stage { NOTICE, READING, TYPING, EXISTING, INCOMPLETE, BACK_TO_LIST, COMPLETE, DONE };
+
+  void name_screen(const std::string& title) { titles.emplace_back(pages_at_read.size() - 1, title); }
+
+  KeyEvent answer() {
+    switch (stage_) {
+      case NOTICE:
+        name_screen("notice");
+        stage_ = READING;
+        return ENTER;
+      case READING:
+        name_screen("licence page " + std::to_string(++licence_pages));
+        // Only the final page shows the cursor: in its acceptance field.
+        if (!cursor_visible) return ENTER;
+        stage_ = TYPING;
+        [[fallthrough]];
+      case TYPING:
+        if (typed_ < word_.size()) return KeyEvent{0, static_cast<uint8_t>(word_[typed_++])};
+        stage_ = EXISTING;
+        return ENTER;
+      case EXISTING:
+        name_screen("existing files");
+        stage_ = INCOMPLETE;
+        return F3;
+      case INCOMPLETE:
+        name_screen("Copy Incomplete");
+        stage_ = BACK_TO_LIST;
+        return ESCAPE;
+      case BACK_TO_LIST:
+        stage_ = COMPLETE;
+        return ENTER;
+      case COMPLETE:
+        name_screen("Copy Complete");
+        stage_ = DONE;
+        return ENTER;
+      case DONE:
+        break;
+    }
+    return ENTER;
+  }
+
+  std::string word_;
+  size_t typed_ = 0;
+  Stage stage_ = NOTICE;
+};
+
 void print_screen(std::ostream& out, const std::string& title, const TextPage& page) {
   out << "--- " << title << " ---\n" << page.text();
 }
 
+// The page number asked for with --page; 0 for every screen, -1 when the
+// value is no page number.
+int page_asked(const CommandLine& line) {
+  auto page = line.options.find("--page");
+  if (page == line.options.end()) return 0;
+  const std::string& value = page->second;
+  if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  int number = std::stoi(value);
+  return number > 0 ? number : -1;
+}
+
 }  // namespace
 
-int preview_command(const std::string& bundle, ToolFiles io, std::ostream& out,
-                    std::ostream& err) {
+int preview_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
+                    std::ostream& out, std::ostream& err) {
+  int only_page = page_asked(line);
+  if (only_page < 0) return usage_error(err, "--page takes a licence page number from 1");
   if (!is_regular_input(io.whole, bundle, err)) return EXIT_REFUSED;
-  PageTerminal terminal;
-  // The index of the final licence page among the screens; -1 until it is up.
-  int final_screen = -1;
-  terminal.key_source = [&final_screen](const PageTerminal& shown) {
-    // Only the final page shows the cursor: in its acceptance field.
-    if (!shown.cursor_visible || final_screen >= 0) return KeyEvent{0x1C, CHAR_ENTER};
-    final_screen = static_cast<int>(shown.pages_at_read.size()) - 1;
-    return KeyEvent{SCAN_F3, 0};
-  };
+  // The word a person would type; a bundle that cannot be read shows its
+  // error box in the run below.
+  OpenBundle opened(io.files);
+  bool has_word = false;
+  std::string word;
+  if (read_index(opened.archive, bundle.c_str(), bundle.c_str())) {
+    read_accept_word(opened.archive, has_word, word);
+    io.files.close_file(opened.archive.handle);
+  }
+
+  PreviewTerminal terminal(word);
   terminal.init_video();
   terminal.save_cursor();
   Ui ui(terminal);
   Archive archive(io.files, ui);
+  EverythingExists target;
+  RunEnd end;
   if (read_index(archive, bundle.c_str(), bundle.c_str())) {
-    screens_before_copy(archive, ui, [] { return 1; });
-    io.files.close_file(archive.handle);
+    end = run_screens(archive, target, ui);
+    if (!end.licence_too_large) io.files.close_file(archive.handle);
   }
-  bool drawn = final_screen >= 0;
-  size_t shown = drawn ? static_cast<size_t>(final_screen) + 1 : terminal.pages_at_read.size();
-  for (size_t i = 0; i < shown; ++i) {
-    std::string title = "screen " + std::to_string(i + 1);
-    if (drawn) title += i == 0 ? ": notice" : ": licence page " + std::to_string(i);
-    print_screen(out, title, terminal.pages_at_read[i]);
-  }
-  if (!drawn) {
+  bool whole_run = end.status == 1 && !terminal.titles.empty() &&
+                   terminal.titles.back().second == "Copy Complete";
+  if (!whole_run) {
+    for (size_t i = 0; i < terminal.pages_at_read.size(); ++i) {
+      print_screen(out, "screen " + std::to_string(i + 1), terminal.pages_at_read[i]);
+    }
     err << "bundlet: " << bundle << ": this bundle would not run; the error box above is its last screen\n";
     return EXIT_REFUSED;
+  }
+  if (only_page > terminal.licence_pages) {
+    err << "bundlet: " << bundle << ": the licence has " << terminal.licence_pages
+        << (terminal.licence_pages == 1 ? " page\n" : " pages\n");
+    return EXIT_REFUSED;
+  }
+  int number = 0;
+  for (const auto& [index, title] : terminal.titles) {
+    if (only_page && title != "licence page " + std::to_string(only_page)) continue;
+    print_screen(out, "screen " + std::to_string(++number) + ": " + title,
+                 terminal.pages_at_read[index]);
   }
   return EXIT_DONE;
 }
