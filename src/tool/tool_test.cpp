@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include <sstream>
 
 #include "archive/bundle_writer.h"
+#include "text/cp437.h"
 #include "platform/posix_file_layer.h"
 #include "testing/bundle_builder.h"
+#include "testing/expected_screens.h"
 #include "testing/memory_whole_files.h"
 #include "testing/scratch_folder.h"
 #include "tool/tool_internal.h"
@@ -598,6 +601,189 @@ TEST_F(Tool, AnOutputThatCannotBeWrittenEndsWithOne) {
   char* argv[] = {words[0].data(), words[1].data(), words[2].data()};
   EXPECT_EQ(run_tool(3, argv, {files, whole}, out, err), 1);
   EXPECT_EQ(err.str(), "bundlet: the output could not be written\n");
+}
+
+}  // namespace
+}  // namespace bundlet
+
+namespace bundlet {
+namespace {
+
+// The 50-column area of a printed screen where the dialogs stand.
+Rows dialog_area(const std::vector<std::string>& rows) {
+  Rows cut;
+  for (size_t row = DIALOG_TOP; row < DIALOG_TOP + COPY_COMPLETE.size() && row < rows.size(); ++row) {
+    std::u32string wide;
+    for (size_t i = 0; i < rows[row].size();) {
+      char32_t code_point = 0;
+      int length = 1;
+      decode_utf8(rows[row], i, code_point, length);
+      wide += code_point;
+      i += static_cast<size_t>(length);
+    }
+    wide.resize(DIALOG_LEFT + 50, U' ');
+    std::string narrow;
+    for (char32_t c : wide.substr(DIALOG_LEFT, 50)) append_utf8(narrow, c);
+    cut.push_back(narrow);
+  }
+  return cut;
+}
+
+std::vector<std::string> titles_of(const std::string& out) {
+  std::vector<std::string> titles;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("--- ", 0) == 0) titles.push_back(line);
+  }
+  return titles;
+}
+
+TEST_F(Preview, ShowsEveryScreenOfARunInItsOrder) {
+  std::string terms;
+  for (int i = 1; i <= 16; ++i) terms += "Clause " + std::to_string(i) + " of the terms.\r\n\r\n";
+  spec.licence = terms;
+  spec.accept_word = "YES";
+  spec.files = {{"README.TXT", std::string(1200, 'r')}, {"DATA.BIN", "2222"}};
+  Result result = preview(build_bundle(spec));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(titles_of(result.out), (std::vector<std::string>{
+                                       "--- screen 1: notice ---",
+                                       "--- screen 2: licence page 1 ---",
+                                       "--- screen 3: licence page 2 ---",
+                                       "--- screen 4: licence page 3 ---",
+                                       "--- screen 5: existing files ---",
+                                       "--- screen 6: Copy Incomplete ---",
+                                       "--- screen 7: Copying in Progress ---",
+                                       "--- screen 8: Copy Complete ---",
+                                   }));
+  std::vector<std::string> last_page = screen(result.out, "screen 4: licence page 3");
+  ASSERT_EQ(last_page.size(), 25u);
+  EXPECT_EQ(last_page[23].substr(0, last_page[23].find(']') + 1), "\u2502   Acceptance: [   ]");
+
+  std::vector<std::string> existing = screen(result.out, "screen 5: existing files");
+  ASSERT_EQ(existing.size(), 25u);
+  EXPECT_EQ(existing[3], "\u2502  The following files exist on the drive:" + std::string(37, ' ') + "\u2502");
+  EXPECT_EQ(existing[6], "\u2502  README.TXT" + std::string(66, ' ') + "\u2502");
+  EXPECT_EQ(existing[7], "\u2502  DATA.BIN" + std::string(68, ' ') + "\u2502");
+
+  EXPECT_EQ(dialog_area(screen(result.out, "screen 6: Copy Incomplete")), COPY_INCOMPLETE);
+  EXPECT_EQ(dialog_area(screen(result.out, "screen 7: Copying in Progress")), COPYING);
+  EXPECT_EQ(dialog_area(screen(result.out, "screen 8: Copy Complete")), COPY_COMPLETE);
+}
+
+TEST_F(Preview, PrintsOneLicencePageWhenAsked) {
+  std::string terms;
+  for (int i = 1; i <= 16; ++i) terms += "Clause " + std::to_string(i) + " of the terms.\r\n\r\n";
+  spec.licence = terms;
+  write("SETUP.EXE", build_bundle(spec));
+  Result all = run({"preview", path("SETUP.EXE")});
+  Result second = run({"preview", "--page", "2", path("SETUP.EXE")});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(titles_of(second.out), std::vector<std::string>{"--- screen 1: licence page 2 ---"});
+  EXPECT_EQ(screen(second.out, "screen 1: licence page 2"), screen(all.out, "screen 3: licence page 2"));
+
+  Result beyond = run({"preview", "--page=4", path("SETUP.EXE")});
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_EQ(beyond.err, "bundlet: " + path("SETUP.EXE") + ": the licence has 3 pages\n");
+  EXPECT_EQ(run({"preview", "--page", "0", path("SETUP.EXE")}).status, 2);
+  EXPECT_EQ(run({"preview", "--page", "x", path("SETUP.EXE")}).status, 2);
+}
+
+TEST_F(Tool, LicencePrintsTheLicenceAsText) {
+  write("SETUP", BundleBuilder()
+                     .licence("Terms of use:\r\nline one\r\rcaf\x82^end")
+                     .accept_word("OK")
+                     .bytes());
+  Result result = run({"licence", path("SETUP")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "Terms of use:\nline one\n\ncaf\u00e9\nend\n\n"
+            "To accept this licence, the word to type is \"OK\".\n");
+}
+
+class Extract : public Tool {
+ protected:
+  void SetUp() override {
+    Tool::SetUp();
+    fs::create_directory(dir / "target");
+    write("SETUP", BundleBuilder()
+                       .file("README.TXT", "read me\r\n", 0x5865, 0x73C5)  // 2024-03-05 14:30:10
+                       .file("DATA.BIN", std::string(40000, '\xA5'), 0x2F9F, 0xBF7D)
+                       .bytes());
+  }
+  Result extract(std::vector<std::string> more) {
+    std::vector<std::string> words = {"extract", path("SETUP"), "-C", path("target")};
+    words.insert(words.end(), more.begin(), more.end());
+    return run(words);
+  }
+  std::vector<std::string> target_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "target")) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Whether target/`name` was last modified at `when` (local time).
+  bool modified_at(const std::string& name, const std::string& when) {
+    write("reference", "");
+    touch("reference", when);
+    return fs::last_write_time(dir / "target" / name) == fs::last_write_time(dir / "reference");
+  }
+};
+
+TEST_F(Extract, WritesEveryFileByteForByteWithItsDate) {
+  std::string before = fs::current_path();
+  Result result = extract({"--accept-licence"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, path("target") + "/README.TXT  9 bytes\n" + path("target") +
+                            "/DATA.BIN  40000 bytes\n");
+  EXPECT_EQ(read("target/README.TXT"), "read me\r\n");
+  EXPECT_EQ(read("target/DATA.BIN"), std::string(40000, '\xA5'));
+  EXPECT_TRUE(modified_at("README.TXT", "2024-03-05 14:30:10"));
+  EXPECT_TRUE(modified_at("DATA.BIN", "2003-12-31 23:59:58"));
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Extract, WritesNothingWithoutTheLicenceAcceptedOrOverAnExistingFile) {
+  Result refused = extract({});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "bundlet: extract writes nothing until the licence is accepted with "
+                         "--accept-licence; read it first: bundlet licence " + path("SETUP") + "\n");
+  EXPECT_TRUE(target_names().empty());
+
+  write("target/DATA.BIN", "mine");
+  write("elsewhere", "keep");
+  fs::create_symlink(dir / "elsewhere", dir / "target" / "README.TXT");
+  Result existing = extract({"--accept-licence"});
+  EXPECT_EQ(existing.status, 1);
+  EXPECT_EQ(existing.out, "");
+  EXPECT_EQ(existing.err,
+            "bundlet: " + path("target") + "/README.TXT exists; --overwrite replaces it\n" +
+                "bundlet: " + path("target") + "/DATA.BIN exists; --overwrite replaces it\n");
+  EXPECT_EQ(read("target/DATA.BIN"), "mine");
+
+  // With --overwrite the link is replaced, never written through.
+  Result replaced = extract({"--accept-license", "--overwrite"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_FALSE(fs::is_symlink(dir / "target" / "README.TXT"));
+  EXPECT_EQ(read("target/README.TXT"), "read me\r\n");
+  EXPECT_EQ(read("elsewhere"), "keep");
+  EXPECT_EQ(target_names(), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
+
+  Result no_directory = run({"extract", path("SETUP"), "-C", path("none"), "--accept-licence"});
+  EXPECT_EQ(no_directory.status, 1);
+  EXPECT_EQ(no_directory.err, "bundlet: " + path("none") + ": No such file or directory\n");
+}
+
+TEST_F(Extract, AFileThatCannotBeWrittenEndsWithOne) {
+  fs::create_directory(dir / "target" / "DATA.BIN");
+  Result result = extract({"--accept-licence", "--overwrite"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, path("target") + "/README.TXT  9 bytes\n");
+  EXPECT_EQ(result.err, "bundlet: " + path("target") +
+                            "/DATA.BIN: An error was encountered while trying to create a file.\n");
 }
 
 }  // namespace
