@@ -77,7 +77,8 @@ constexpr CommandHelp COMMANDS[] = {
 
 constexpr const char* HELP =
     "\n"
-    "Packs files into a self-extracting bundle, and inspects bundles.\n"
+    "Packs files into a self-extracting bundle, inspects bundles, and installs one\n"
+    "without a terminal.\n"
     "'bundlet COMMAND --help' tells more of each command.\n"
     "\n"
     "  --help     Shows this text.\n"

@@ -629,6 +629,13 @@ Rows dialog_area(const std::vector<std::string>& rows) {
   return cut;
 }
 
+// A licence of `count` one-row clauses, each its own paragraph.
+std::string clauses(int count) {
+  std::string terms;
+  for (int i = 1; i <= count; ++i) terms += "Clause " + std::to_string(i) + " of the terms.\r\n\r\n";
+  return terms;
+}
+
 std::vector<std::string> titles_of(const std::string& out) {
   std::vector<std::string> titles;
   std::istringstream lines(out);
@@ -639,9 +646,7 @@ std::vector<std::string> titles_of(const std::string& out) {
 }
 
 TEST_F(Preview, ShowsEveryScreenOfARunInItsOrder) {
-  std::string terms;
-  for (int i = 1; i <= 16; ++i) terms += "Clause " + std::to_string(i) + " of the terms.\r\n\r\n";
-  spec.licence = terms;
+  spec.licence = clauses(16);
   spec.accept_word = "YES";
   spec.files = {{"README.TXT", std::string(1200, 'r')}, {"DATA.BIN", "2222"}};
   Result result = preview(build_bundle(spec));
@@ -672,9 +677,7 @@ TEST_F(Preview, ShowsEveryScreenOfARunInItsOrder) {
 }
 
 TEST_F(Preview, PrintsOneLicencePageWhenAsked) {
-  std::string terms;
-  for (int i = 1; i <= 16; ++i) terms += "Clause " + std::to_string(i) + " of the terms.\r\n\r\n";
-  spec.licence = terms;
+  spec.licence = clauses(16);
   write("SETUP.EXE", build_bundle(spec));
   Result all = run({"preview", path("SETUP.EXE")});
   Result second = run({"preview", "--page", "2", path("SETUP.EXE")});
