@@ -43,7 +43,9 @@ class EverythingExists : public FileLayer {
 // presented.
 class PreviewTerminal : public PageTerminal {
  public:
-  explicit PreviewTerminal(std::string word) : word_(std::move(word)) {
+  // `has_files`: the bundle delivers files, so the existing-files warning
+  // follows the licence.
+  PreviewTerminal(std::string word, bool has_files) : word_(std::move(word)), has_files_(has_files) {
     key_source = [this](const PageTerminal&) { return answer(); };
   }
 
@@ -76,7 +78,7 @@ class PreviewTerminal : public PageTerminal {
         [[fallthrough]];
       case TYPING:
         if (typed_ < word_.size()) return KeyEvent{0, static_cast<uint8_t>(word_[typed_++])};
-        stage_ = EXISTING;
+        stage_ = has_files_ ? EXISTING : COMPLETE;
         return ENTER;
       case EXISTING:
         name_screen("existing files");
@@ -96,11 +98,15 @@ class PreviewTerminal : public PageTerminal {
       case DONE:
         break;
     }
-    return ENTER;
+    // Off the expected path (an error box, a word the field does not take):
+    // F3 and ENTER in turn end any screen, declining where a licence stands.
+    return ++stray_reads_ % 2 ? F3 : ENTER;
   }
 
   std::string word_;
+  bool has_files_;
   size_t typed_ = 0;
+  int stray_reads_ = 0;
   Stage stage_ = NOTICE;
 };
 
@@ -133,12 +139,14 @@ int preview_command(const std::string& bundle, const CommandLine& line, ToolFile
   OpenBundle opened(io.files);
   bool has_word = false;
   std::string word;
+  bool has_files = false;
   if (read_index(opened.archive, bundle.c_str(), bundle.c_str())) {
     read_accept_word(opened.archive, has_word, word);
+    has_files = opened.archive.index.entry_count > FIRST_FILE_ENTRY;
     io.files.close_file(opened.archive.handle);
   }
 
-  PreviewTerminal terminal(word);
+  PreviewTerminal terminal(word, has_files);
   terminal.init_video();
   terminal.save_cursor();
   Ui ui(terminal);

@@ -676,6 +676,14 @@ TEST_F(Preview, ShowsEveryScreenOfARunInItsOrder) {
   EXPECT_EQ(dialog_area(screen(result.out, "screen 8: Copy Complete")), COPY_COMPLETE);
 }
 
+TEST_F(Preview, ABundleWithoutFilesGoesFromTheLicenceToTheEnd) {
+  Result result = preview(BundleBuilder().licence("Terms").accept_word("OK").bytes());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(titles_of(result.out), (std::vector<std::string>{"--- screen 1: notice ---",
+                                                             "--- screen 2: licence page 1 ---",
+                                                             "--- screen 3: Copy Complete ---"}));
+}
+
 TEST_F(Preview, PrintsOneLicencePageWhenAsked) {
   spec.licence = clauses(16);
   write("SETUP.EXE", build_bundle(spec));
