@@ -1,4 +1,5 @@
-// The publisher's tool: packs bundles, lists and verifies them.
+// The publisher's tool: packs bundles, inspects them, and installs one
+// without a terminal.
 #pragma once
 
 #include <ostream>
