@@ -4,7 +4,7 @@
 set -euo pipefail
 # The stub links the C and C++ libraries statically (g++ brings their
 # archives); the new-root test needs unshare and mount.
-packages=(cmake ninja-build g++ libgtest-dev libvterm-dev locales python3 util-linux mount "$@")
+packages=(cmake ninja-build g++ libgtest-dev libvterm-dev libxxhash-dev locales python3 util-linux mount "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -38,6 +38,7 @@ enum IndexFault {
   INDEX_TOO_FEW_ENTRIES,  // fewer than the image and the three texts
   INDEX_ENTRY_OUTSIDE,    // an entry's bytes reach past the end of the file
   INDEX_UNSAFE_NAME,      // a file name that would leave the current directory
+  INDEX_CONTROL_NAME,     // a file name holding a control byte (below 20h, or 7Fh)
 };
 
 // The open archive of the run: the program's own file and its index. It

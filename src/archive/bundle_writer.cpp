@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "archive/entry_checksum.h"
 #include "text/text_helpers.h"
 
 namespace bundlet {
@@ -44,8 +45,15 @@ std::string check_files(const std::vector<BundleFile>& files) {
   return "";
 }
 
+// Bytes of the extension block of `spec`; 0 without one.
+uint64_t block_size(const BundleSpec& spec) {
+  if (!spec.extension_block) return 0;
+  return BLOCK_FOOTER_SIZE + uint64_t{BLOCK_RECORD_SIZE} * (FIRST_FILE_ENTRY + spec.files.size());
+}
+
 // The records of the entries of `spec`, laid out one behind the other from
-// offset 0; `table_offset` is where the index table follows them.
+// offset 0; `table_offset` is where the index table follows them and the
+// extension block.
 std::vector<IndexRecord> entry_records(const BundleSpec& spec, uint64_t& table_offset) {
   std::vector<IndexRecord> records;
   uint64_t offset = 0;
@@ -62,7 +70,7 @@ std::vector<IndexRecord> entry_records(const BundleSpec& spec, uint64_t& table_o
   for (const BundleFile& file : spec.files) {
     add_entry(file.name, entry_size(file), file.date, file.time);
   }
-  table_offset = offset;
+  table_offset = offset + block_size(spec);
   return records;
 }
 
@@ -80,9 +88,10 @@ std::string index_bytes(const std::vector<IndexRecord>& records, uint32_t table_
 }
 
 // Copies the source_size bytes of `file.source` into `sink`, a chunk at a
-// time; a source that ends early or holds more fails with `problem`.
+// time, adding them to `checksum`; a source that ends early or holds more
+// fails with `problem`.
 int stream_source(const BundleFile& file, FileLayer* sources, BundleSink& sink,
-                  std::string& problem) {
+                  EntryChecksum& checksum, std::string& problem) {
   constexpr uint32_t CHUNK = 1 << 20;
   FileHandle handle = sources ? sources->open_file(file.source.c_str(), 0) : 0;
   if (handle == 0) {
@@ -104,6 +113,7 @@ int stream_source(const BundleFile& file, FileLayer* sources, BundleSink& sink,
       done = 0;
     } else if (got > 0) {
       left -= got;
+      checksum.add(chunk.data(), got);
       done = sink.append(chunk.data(), got);
     }
     if (!done || got == 0) break;
@@ -174,6 +184,7 @@ std::string check_bundle(const BundleSpec& spec) {
   uint64_t table_offset = spec.image.size() + spec.description.size() + licence_size +
                           spec.copyright.size();
   for (const BundleFile& file : spec.files) table_offset += entry_size(file);
+  table_offset += block_size(spec);
   if (table_offset > MAX_ENTRY_SIZE) return "the bundle would be larger than 4 GiB";
   return "";
 }
@@ -202,13 +213,26 @@ void append_index(std::string& bytes, const std::vector<IndexRecord>& records) {
 int stream_bundle(const BundleSpec& spec, FileLayer* sources, BundleSink& sink,
                   std::string& problem) {
   const std::string licence = licence_entry(spec);
+  std::vector<EntryFacts> facts;
   for (const std::string* text : {&spec.image, &spec.description, &licence, &spec.copyright}) {
+    facts.push_back({entry_checksum(text->data(), text->size()), 0});
     if (!sink.append(text->data(), text->size())) return 0;
   }
   for (const BundleFile& file : spec.files) {
-    int done = file.source.empty() ? sink.append(file.bytes.data(), file.bytes.size())
-                                   : stream_source(file, sources, sink, problem);
+    EntryChecksum checksum;
+    int done = 1;
+    if (file.source.empty()) {
+      checksum.add(file.bytes.data(), file.bytes.size());
+      done = sink.append(file.bytes.data(), file.bytes.size());
+    } else {
+      done = stream_source(file, sources, sink, checksum, problem);
+    }
     if (!done) return 0;
+    facts.push_back({checksum.value(), file.mode});
+  }
+  if (spec.extension_block) {
+    std::string block = encode_block(facts);
+    if (!sink.append(block.data(), block.size())) return 0;
   }
   uint64_t table_offset = 0;
   std::vector<IndexRecord> records = entry_records(spec, table_offset);
@@ -225,6 +249,7 @@ BundleLayout lay_out_bundle(const BundleSpec& spec) {
     BundleLayout layout;
   } sink;
   sink.layout.records = entry_records(spec, sink.layout.table_offset);
+  sink.layout.block_offset = sink.layout.table_offset - block_size(spec);
   std::string ignored;
   stream_bundle(spec, nullptr, sink, ignored);
   return std::move(sink.layout);

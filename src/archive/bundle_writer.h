@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/extension_block.h"
 
 namespace bundlet {
 
-// One file to deliver: the name it is created under, its bytes, and the DOS
-// date and time it gets (0 and 0: the time it is written).
+// One file to deliver: the name it is created under, its bytes, the DOS
+// date and time it gets (0 and 0: the time it is written), and its
+// permission bits (only MODE_BITS are stored).
 struct BundleFile {
   std::string name;
   std::string bytes;
   uint16_t date = 0;
   uint16_t time = 0;
+  uint16_t mode = 0644;
   // Set for a file not held in memory: `bytes` stays empty, and the
   // source_size bytes at this path are read while the bundle is written.
   std::string source{};
@@ -37,6 +40,7 @@ struct BundleSpec {
   std::string copyright;                   // entry 3
   std::optional<std::string> accept_word;  // set: "@WORD@\r\n" heads the licence
   std::vector<BundleFile> files;           // entries 4 and up, in this order
+  bool extension_block = true;             // false: a bundle as readers of the index alone write it
 };
 
 // The licence entry as stored: the acceptance-word header, then the licence.
@@ -70,11 +74,13 @@ void append_index(std::string& bytes, const std::vector<IndexRecord>& records);
 struct BundleLayout {
   std::string bytes;                 // the whole bundle file
   std::vector<IndexRecord> records;  // one per entry, in entry order; no trailer
+  uint64_t block_offset = 0;         // position of the extension block; table_offset without one
   uint64_t table_offset = 0;         // position of the first index record
 };
 
 // Lays `spec` out without checking it (check_bundle does): image, entries in
-// entry order with nothing between them, then the index table and trailer.
+// entry order with nothing between them, the extension block, then the index
+// table and trailer.
 BundleLayout lay_out_bundle(const BundleSpec& spec);
 
 // Takes a bundle's bytes in order, as stream_bundle produces them.

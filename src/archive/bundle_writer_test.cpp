@@ -25,7 +25,9 @@ IndexRecord record_at(const std::string& bytes, uint64_t position) {
 }
 
 TEST(BundleWriter, LaysOutImageEntriesIndexAndTrailer) {
-  BundleLayout layout = lay_out_bundle(small_spec());
+  BundleSpec spec = small_spec();
+  spec.extension_block = false;
+  BundleLayout layout = lay_out_bundle(spec);
   const std::string& bytes = layout.bytes;
   std::string body = "IMAGEdesc@AGREE@\r\nlic(c)alpha" + std::string("\0\xff", 2);
   EXPECT_EQ(bytes.substr(0, body.size()), body);
@@ -56,7 +58,25 @@ TEST(BundleWriter, LaysOutImageEntriesIndexAndTrailer) {
   }
   // The trailer occupies the last 25 bytes.
   EXPECT_EQ(record_position(layout, 6), bytes.size() - 25);
-  EXPECT_EQ(build_bundle(small_spec()), bytes);
+  EXPECT_EQ(build_bundle(spec), bytes);
+}
+
+TEST(BundleWriter, PutsTheExtensionBlockBetweenTheEntriesAndTheTable) {
+  BundleSpec plain = small_spec();
+  plain.extension_block = false;
+  BundleLayout without = lay_out_bundle(plain);
+  BundleLayout layout = lay_out_bundle(small_spec());
+  // 6 entries of 12 bytes and the 24-byte footer; entries and records as without it.
+  ASSERT_EQ(layout.table_offset - layout.block_offset, 6u * 12 + 24);
+  EXPECT_EQ(layout.block_offset, without.table_offset);
+  EXPECT_EQ(layout.bytes.substr(0, layout.block_offset), without.bytes.substr(0, without.table_offset));
+  for (int i = 0; i < 6; ++i) {
+    IndexRecord record = record_at(layout.bytes, record_position(layout, i));
+    EXPECT_EQ(record.offset, without.records[i].offset) << i;
+    EXPECT_EQ(record.size, without.records[i].size) << i;
+  }
+  EXPECT_EQ(record_at(layout.bytes, layout.bytes.size() - 25).offset, layout.table_offset);
+  EXPECT_EQ(check_bundle(small_spec()), "");
 }
 
 TEST(BundleWriter, LicenceWithoutWordHasNoHeader) {

@@ -54,9 +54,16 @@ int load_table(Archive& archive) {
   return refuse(archive, INDEX_NO_TRAILER, -1);
 }
 
+bool holds_control_byte(const char* name) {
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return true;
+  }
+  return false;
+}
+
 // Refuses what a damaged or hostile bundle would make of the run: missing
-// texts, entries cut off by a truncated download, and names that would
-// write outside the current directory.
+// texts, entries cut off by a truncated download, names that would write
+// outside the current directory, and names no shell lists sanely.
 int check_index(Archive& archive) {
   const ArchiveIndex& index = archive.index;
   if (index.entry_count < FIRST_FILE_ENTRY) return refuse(archive, INDEX_TOO_FEW_ENTRIES, -1);
@@ -69,6 +76,7 @@ int check_index(Archive& archive) {
   }
   for (int i = FIRST_FILE_ENTRY; i < index.entry_count; ++i) {
     if (!safe_file_name(index.records[i].name)) return refuse(archive, INDEX_UNSAFE_NAME, i);
+    if (holds_control_byte(index.records[i].name)) return refuse(archive, INDEX_CONTROL_NAME, i);
   }
   return 1;
 }

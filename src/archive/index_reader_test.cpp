@@ -153,6 +153,29 @@ TEST_F(IndexReader, UnsafeNamesAreRefused) {
   }
 }
 
+TEST_F(IndexReader, NamesWithControlBytesAreRefused) {
+  struct Case {
+    const char* name;
+    bool refused;
+  } cases[] = {
+      {"\x1b]0;x\x07", true}, {"A\nB", true},    {"TAB\tX", true}, {"\x01", true},
+      {"DEL\x7f", true},       {"\x1f.TXT", true}, {"SP ACE", false}, {"~!#$%&().X", false},
+      {"\x80\xff", false},  // bytes past 7Fh are not control bytes
+  };
+  for (const Case& c : cases) {
+    BundleLayout layout = lay_out_bundle(spec_with_files(2));
+    IndexRecord record = layout.records[5];
+    rewrite_record(layout, 5, make_record(c.name, record.size, record.offset));
+    archive = Archive();
+    report.messages.clear();
+    EXPECT_EQ(load(layout.bytes), c.refused ? 0 : 1) << c.name;
+    if (c.refused) {
+      expect_index_error(INDEX_CONTROL_NAME);
+      EXPECT_EQ(archive.fault_entry, 5) << c.name;
+    }
+  }
+}
+
 TEST_F(IndexReader, OnlyTheNamesOfFilesToDeliverMustBeSafe) {
   BundleLayout layout = lay_out_bundle(spec_with_files(1));
   rewrite_record(layout, 1, make_record("../DESC", layout.records[1].size, layout.records[1].offset));
