@@ -53,6 +53,7 @@ int read_file_facts(const std::string& path, FileFacts& facts, std::string& erro
   facts.size = static_cast<uint64_t>(status.st_size);
   facts.device = static_cast<uint64_t>(status.st_dev);
   facts.inode = static_cast<uint64_t>(status.st_ino);
+  facts.mode = static_cast<uint16_t>(status.st_mode & 0777);
   to_dos_time(status.st_mtime, facts.date, facts.time);
   return 1;
 }

@@ -22,6 +22,7 @@ struct FileFacts {
   uint16_t time = 0;  // 0 and 0 when it lies outside 1980-2107
   uint64_t device = 0;  // device and inode: equal for two names of one file
   uint64_t inode = 0;
+  uint16_t mode = 0;  // permission bits: read, write, execute of user, group, other
 };
 
 // The facts of the regular file `path` (links followed). 1, or 0 with `error`.

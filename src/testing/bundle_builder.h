@@ -29,8 +29,9 @@ class BundleBuilder {
     spec.accept_word = std::move(word);
     return *this;
   }
-  BundleBuilder& file(std::string name, std::string bytes, uint16_t date = 0, uint16_t time = 0) {
-    spec.files.push_back({std::move(name), std::move(bytes), date, time});
+  BundleBuilder& file(std::string name, std::string bytes, uint16_t date = 0, uint16_t time = 0,
+                      uint16_t mode = 0644) {
+    spec.files.push_back({std::move(name), std::move(bytes), date, time, mode});
     return *this;
   }
   BundleBuilder& files(const std::vector<BundleFile>& more) {

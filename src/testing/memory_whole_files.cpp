@@ -26,6 +26,7 @@ int MemoryWholeFiles::read_facts(const std::string& path, FileFacts& facts, std:
   facts.inode = reinterpret_cast<uintptr_t>(node);
   facts.date = node->date;
   facts.time = node->time;
+  facts.mode = node->attributes & ATTR_READ_ONLY ? 0444 : 0644;
   return 1;
 }
 

@@ -66,6 +66,7 @@ bool read_bundle_file(WholeFiles& whole, const std::string& path, BundleFile& fi
   if (!problem.empty()) return false;
   file.date = facts.date;
   file.time = facts.time;
+  file.mode = facts.mode;
   file.source = path;
   file.source_size = facts.size;
   return true;

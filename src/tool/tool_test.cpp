@@ -86,6 +86,9 @@ TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
   // Local time is UTC here, so this is the DOS date and time recorded.
   touch("A.TXT", "2024-03-05 14:30:10");
   touch("B.BIN", "1979-12-31 23:59:59");  // before DOS dates begin: recorded as 0
+  // Permission bits are recorded; set-id and sticky bits are not.
+  fs::permissions(dir / "A.TXT", fs::perms(0755));
+  fs::permissions(dir / "B.BIN", fs::perms(07640));
   Result result = pack({"--accept-word", "AGREE", path("A.TXT"), path("B.BIN")});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -93,7 +96,8 @@ TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
   BundleBuilder expected;
   expected.image("#!stub image").description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
   expected.copyright("\xC9(c) 2026\xBB\n").accept_word("AGREE");
-  expected.file("A.TXT", "alpha\n", 22629, 29637).file("B.BIN", std::string("\0\1\2\xff", 4));
+  expected.file("A.TXT", "alpha\n", 22629, 29637, 0755);
+  expected.file("B.BIN", std::string("\0\1\2\xff", 4), 0, 0, 0640);
   EXPECT_EQ(read("OUT"), expected.bytes());
   EXPECT_NE(fs::status(dir / "OUT").permissions() & fs::perms::owner_exec, fs::perms::none);
 }

@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """Packs examples/ with the built bundlet and checks the bundle with the
 independent reader: the same listing as `bundlet list`, every entry byte for
-byte as its source, and the files' modification times.
+byte as its source, the files' modification times, and the extension block
+byte for byte: each entry's XXH3-64 and each file's permission bits.
 
     check_examples.py BUNDLET EXAMPLES_DIR WORK_DIR
 """
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from read_bundle import Bundle  # noqa: E402
+from read_bundle import BLOCK_SIGNATURE, Bundle  # noqa: E402
+from xxh3 import xxh3_64  # noqa: E402
+
+# Modes the example files are packed with: one program, one private file.
+# Set-id and sticky bits are never stored.
+PACKED_MODES = {"DATA.BIN": 0o4640, "README.TXT": 0o755}
 
 failures = []
 checks = 0
@@ -46,8 +54,12 @@ def text_entry(path):
 def main(bundlet, examples, work):
     os.makedirs(work, exist_ok=True)
     bundle_path = os.path.join(work, "DEMOKIT")
-    files_dir = os.path.join(examples, "files")
+    files_dir = os.path.join(work, "files")
+    shutil.rmtree(files_dir, ignore_errors=True)
+    shutil.copytree(os.path.join(examples, "files"), files_dir)
     files = [os.path.join(files_dir, name) for name in sorted(os.listdir(files_dir))]
+    for path in files:
+        os.chmod(path, PACKED_MODES.get(os.path.basename(path), 0o644))
     texts = [os.path.join(examples, name)
              for name in ("description.txt", "licence.txt", "copyright.txt")]
     packed = run(bundlet, "pack", "-o", bundle_path, "--description", texts[0],
@@ -79,6 +91,38 @@ def main(bundlet, examples, work):
         check(entry.name == os.path.basename(path).encode(), "%s stored by its base name" % path)
         check((entry.date, entry.time) == dos_time(path), "%s keeps its date and time" % path)
     check(bundle.accept_word() == b"AGREE", "the licence carries its word")
+    check_block(bundle, files)
+
+
+def expected_block(bundle, files):
+    """The extension block as the format describes it, built here apart."""
+    modes = [0, 0, 0, 0] + [os.stat(path).st_mode & 0o777 for path in files]
+    records = b"".join(struct.pack("<QHH", xxh3_64(bundle.entry_bytes(e.position)), mode, 0)
+                       for e, mode in zip(bundle.entries, modes))
+    length = len(records) + 24
+    head = records + struct.pack("<HHI", len(bundle.entries), 12, length)
+    return head + struct.pack("<Q", xxh3_64(head)) + BLOCK_SIGNATURE
+
+
+def check_block(bundle, files):
+    check(bundle.block is not None, "the bundle has an extension block")
+    if bundle.block is None:
+        return
+    last = bundle.entries[-1]
+    check(bundle.block.offset == last.offset + last.size,
+          "the block follows the last entry and ends at the table")
+    expected = expected_block(bundle, files)
+    check(bundle.data[bundle.block.offset:bundle.table_offset] == expected,
+          "the block byte for byte")
+    check(bundle.damaged_entries() == [], "every entry matches its checksum")
+    for position, path in enumerate(files, start=4):
+        want = PACKED_MODES.get(os.path.basename(path), 0o644) & 0o777
+        check(bundle.entries[position].mode == want,
+              "%s keeps its permission bits: %o" % (path, bundle.entries[position].mode))
+    # One changed byte of a file is caught; the reader of the index alone sees nothing.
+    damaged = bytearray(bundle.data)
+    damaged[bundle.entries[5].offset] ^= 0x20
+    check(Bundle(bytes(damaged)).damaged_entries() == [5], "a changed byte names its entry")
 
 
 if __name__ == "__main__":

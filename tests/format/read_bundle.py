@@ -4,13 +4,20 @@
 Prints what `bundlet list` prints, from the bytes alone:
     read_bundle.py BUNDLE
 """
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xxh3 import xxh3_64  # noqa: E402
 
 RECORD = struct.Struct("<13sIIHH")  # name, size, offset, date, time
 RECORD_SIZE = RECORD.size  # 25
 MAX_RECORDS = 56
 ROLES = ["image", "description", "licence", "copyright"]
+BLOCK_SIGNATURE = b"\x89BUNDLET"
+FOOTER = struct.Struct("<HHIQ8s")  # count, record size, length, own checksum, signature
+BLOCK_RECORD = struct.Struct("<QH")  # checksum, mode; the rest of a record is ignored
 
 
 class Entry:
@@ -19,6 +26,8 @@ class Entry:
         self.position = position
         self.name = name[:12].split(b"\0")[0].rstrip(b" ")
         self.role = ROLES[position] if position < len(ROLES) else "file"
+        self.checksum = None  # from the extension block, when there is one
+        self.mode = None
 
     def modified(self):
         if self.date == 0:
@@ -26,6 +35,13 @@ class Entry:
         d, t = self.date, self.time
         return "%04d-%02d-%02d %02d:%02d:%02d" % (
             (d >> 9) + 1980, (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63, (t & 31) * 2)
+
+
+class Block:
+    def __init__(self, offset, raw, record_size):
+        self.offset = offset
+        self.raw = raw
+        self.record_size = record_size
 
 
 class Bundle:
@@ -45,6 +61,36 @@ class Bundle:
             self.entries.append(Entry(i, raw))
         else:
             raise ValueError("no trailer within 56 records")
+        self.table_offset = position
+        self.block = self.read_block()
+
+    def read_block(self):
+        """The extension block before the table, or None when there is none.
+        Raises ValueError for a damaged one."""
+        end = self.table_offset
+        if end < FOOTER.size or self.data[end - 8:end] != BLOCK_SIGNATURE:
+            return None
+        count, record_size, length, checksum, _ = FOOTER.unpack(self.data[end - FOOTER.size:end])
+        if not 12 <= record_size <= 64 or count >= MAX_RECORDS:
+            raise ValueError("extension block: bad record size or count")
+        if length != count * record_size + FOOTER.size or length > end:
+            raise ValueError("extension block: bad length")
+        raw = self.data[end - length:end]
+        if xxh3_64(raw[:length - 16]) != checksum:
+            raise ValueError("extension block: its checksum differs")
+        if count != len(self.entries):
+            raise ValueError("extension block: describes %d entries, the index %d"
+                             % (count, len(self.entries)))
+        block = Block(end - length, raw, record_size)
+        for position, entry in enumerate(self.entries):
+            entry.checksum, mode = BLOCK_RECORD.unpack_from(raw, position * record_size)
+            entry.mode = mode & 0o777
+        return block
+
+    def damaged_entries(self):
+        """Positions of the entries whose bytes differ from their checksum."""
+        return [e.position for e in self.entries
+                if xxh3_64(self.entry_bytes(e.position)) != e.checksum]
 
     def entry_bytes(self, position):
         entry = self.entries[position]
