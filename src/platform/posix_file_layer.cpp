@@ -48,19 +48,19 @@ int off_standard_streams(int descriptor) {
   return moved;
 }
 
-// Temporary files not yet put in place, where the signal cleanup can reach
-// them without allocating.
+// Created files not yet put in place, where the signal cleanup can reach
+// them without allocating. An unnamed file has no temporary name to remove.
 constexpr int TEMP_NAME_SIZE = 16;  // ".bundlet-XXXXXX"
 constexpr int MAX_PENDING = 8;
 struct PendingFile {
   int directory = -1;  // the directory it lives in (O_PATH); -1: slot free
-  char temp[TEMP_NAME_SIZE] = {};
+  char temp[TEMP_NAME_SIZE] = {};  // "" while the file has no name
 };
 PendingFile pending[MAX_PENDING];
 
 void remove_pending_files() {
   for (PendingFile& file : pending)
-    if (file.directory >= 0) ::unlinkat(file.directory, file.temp, 0);
+    if (file.directory >= 0 && file.temp[0] != '\0') ::unlinkat(file.directory, file.temp, 0);
 }
 
 int free_slot() {
@@ -72,6 +72,7 @@ int free_slot() {
 void release_slot(int slot) {
   close_descriptor(pending[slot].directory);
   pending[slot].directory = -1;
+  pending[slot].temp[0] = '\0';
 }
 
 // A fresh temporary name; O_EXCL on create makes a clash harmless.
@@ -89,6 +90,34 @@ void make_temp_name(char* temp) {
   std::strcpy(temp, ".bundlet-");
   for (int i = 9; i < 15; ++i, bits /= 62) temp[i] = LETTERS[bits % 62];
   temp[15] = '\0';
+}
+
+// A new file in `directory` under a fresh temporary name; the descriptor, or
+// minus the error number. The name is left in `temp`.
+long create_named(int directory, char* temp) {
+  long descriptor = -EEXIST;
+  for (int attempt = 0; attempt < 100 && descriptor == -EEXIST; ++attempt) {
+    make_temp_name(temp);
+    descriptor = system_call([&] {
+      return ::openat(directory, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
+  }
+  return descriptor;
+}
+
+// Gives the unnamed file `descriptor` the name `name` in `directory`; 0, or
+// minus the error number (-EEXIST when the name is taken).
+long link_unnamed(int descriptor, int directory, const char* name) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
+  long result = system_call([&] {
+    return ::linkat(AT_FDCWD, path, directory, name, AT_SYMLINK_FOLLOW);
+  });
+  // Without /proc, the descriptor itself (this needs more privilege).
+  if (result == -ENOENT) {
+    result = system_call([&] { return ::linkat(descriptor, "", directory, name, AT_EMPTY_PATH); });
+  }
+  return result;
 }
 
 bool plain_name(const char* name) {
@@ -177,17 +206,19 @@ FileHandle PosixFileLayer::create_file(const char* name, int attribute) {
   at_signal_exit(remove_pending_files);  // registered once however often asked
   int directory = system_call([] { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (directory < 0) return 0;
-  char temp[TEMP_NAME_SIZE];
-  long descriptor = -EEXIST;
-  for (int attempt = 0; attempt < 100 && descriptor == -EEXIST; ++attempt) {
-    make_temp_name(temp);
+  char temp[TEMP_NAME_SIZE] = "";
+  // Unnamed, the file needs no removal: not even SIGKILL or a power cut
+  // leaves it behind. A file system without unnamed files gets a named one.
+  long descriptor = -EOPNOTSUPP;
+  if (unnamed_files_) {
     descriptor = system_call([&] {
-      return ::openat(directory, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     });
   }
+  if (descriptor < 0) descriptor = create_named(directory, temp);
   if (descriptor >= 0) {
     descriptor = off_standard_streams(int(descriptor));
-    if (descriptor < 0) ::unlinkat(directory, temp, 0);
+    if (descriptor < 0 && temp[0] != '\0') ::unlinkat(directory, temp, 0);
   }
   if (descriptor < 0) {
     close_descriptor(directory);
@@ -200,14 +231,27 @@ FileHandle PosixFileLayer::create_file(const char* name, int attribute) {
 }
 
 int PosixFileLayer::finish_created(int descriptor, const OpenFile& file) {
-  const PendingFile& temp = pending[file.slot];
+  PendingFile& temp = pending[file.slot];
   bool done = system_call([&] { return ::fsync(descriptor); }) == 0;
+  if (temp.temp[0] == '\0') {
+    // A free name is taken at once; a taken one is replaced by a rename
+    // from a temporary name, named only for that moment.
+    long linked = done ? link_unnamed(descriptor, temp.directory, file.name.c_str()) : -1;
+    for (int attempt = 0; attempt < 100 && linked == -EEXIST; ++attempt) {
+      make_temp_name(temp.temp);
+      linked = link_unnamed(descriptor, temp.directory, temp.temp);
+      if (linked != 0) temp.temp[0] = '\0';
+    }
+    done = linked == 0;
+  }
   done = close_descriptor(descriptor) && done;
   // rename replaces a symbolic link of that name; it never writes through it.
-  done = done && system_call([&] {
-    return ::renameat(temp.directory, temp.temp, temp.directory, file.name.c_str());
-  }) == 0;
-  if (!done) ::unlinkat(temp.directory, temp.temp, 0);
+  if (done && temp.temp[0] != '\0') {
+    done = system_call([&] {
+      return ::renameat(temp.directory, temp.temp, temp.directory, file.name.c_str());
+    }) == 0;
+  }
+  if (!done && temp.temp[0] != '\0') ::unlinkat(temp.directory, temp.temp, 0);
   release_slot(file.slot);
   return done;
 }
@@ -228,7 +272,7 @@ void PosixFileLayer::abandon_file(FileHandle handle) {
   open_.erase(found);
   close_descriptor(handle);
   if (slot < 0) return;
-  ::unlinkat(pending[slot].directory, pending[slot].temp, 0);
+  if (pending[slot].temp[0] != '\0') ::unlinkat(pending[slot].directory, pending[slot].temp, 0);
   release_slot(slot);
 }
 
@@ -282,8 +326,11 @@ void PosixFileLayer::disk_free(uint64_t* free_clusters, uint32_t* bytes_per_clus
   struct statvfs disk{};
   bool known = system_call([&] { return ::statvfs(".", &disk); }) == 0;
   uint64_t cluster = disk.f_frsize ? disk.f_frsize : disk.f_bsize;
-  *free_clusters = known && cluster ? uint64_t(disk.f_bavail) : 0;
-  *bytes_per_cluster = known && cluster ? uint32_t(cluster) : 512;
+  known = known && cluster != 0;
+  // Unknown space is no proof of too little: the check passes, and a real
+  // shortage shows as a failed write.
+  *free_clusters = known ? uint64_t(disk.f_bavail) : UINT64_MAX;
+  *bytes_per_cluster = known ? uint32_t(cluster) : 512;
 }
 
 void PosixFileLayer::set_file_time(FileHandle handle, uint16_t date, uint16_t time) {

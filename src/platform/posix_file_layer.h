@@ -1,7 +1,10 @@
-// The file layer over POSIX. Created files are written under a temporary
-// name (".bundlet-" and six characters, longer than any name the archive can
-// carry) in the current directory and renamed over their own name when
-// closed, so a name holds either its old file or the complete new one.
+// The file layer over POSIX. Created files are written unnamed in the current
+// directory (O_TMPFILE) and named when closed: linked under their own name
+// when it is free, else linked under a temporary name and renamed over it.
+// Where the file system has no unnamed files they are written under a
+// temporary name (".bundlet-" and six characters, longer than any name the
+// archive can carry) and renamed. Either way a name holds either its old
+// file or the complete new one.
 #pragma once
 
 #include <map>
@@ -13,7 +16,9 @@ namespace bundlet {
 
 class PosixFileLayer : public FileLayer {
  public:
-  PosixFileLayer() = default;
+  // `unnamed_files` false: always the named temporary file, as on a file
+  // system without unnamed ones.
+  explicit PosixFileLayer(bool unnamed_files = true) : unnamed_files_(unnamed_files) {}
   PosixFileLayer(const PosixFileLayer&) = delete;
   PosixFileLayer& operator=(const PosixFileLayer&) = delete;
   // Closes read handles and removes the temporary files still open.
@@ -36,7 +41,9 @@ class PosixFileLayer : public FileLayer {
   int write_file(FileHandle handle, uint32_t count, const void* buffer) override;
   int file_exists(const char* name) override;
   void file_attributes(const char* name, int set_flag, uint8_t* attribute) override;
-  // Bytes per cluster is never 0: a failed query reports 0 free clusters.
+  // Bytes per cluster is never 0. A failed query reports as many free
+  // clusters as can be counted, so that no run is stopped for want of a
+  // figure; a real shortage is caught by the write.
   void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override;
   // The DOS date and time are taken as local time. A date of 0, or an
   // impossible date or time, leaves the time the file was written.
@@ -49,6 +56,7 @@ class PosixFileLayer : public FileLayer {
   };
   int finish_created(int descriptor, const OpenFile& file);
 
+  bool unnamed_files_;
   std::map<int, OpenFile> open_;
 };
 

@@ -3,8 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +280,35 @@ int run_in_child(Child child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// From here on, every statfs call of this process fails with EIO.
+bool fail_statfs() {
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_statfs, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+TEST_F(PosixFileLayerTest, AFailedFreeSpaceQueryClaimsNoShortage) {
+  int status = run_in_child([] {
+    if (!fail_statfs()) _exit(3);
+    struct statvfs disk{};
+    if (statvfs(".", &disk) == 0) _exit(4);
+    PosixFileLayer files;
+    uint64_t free_clusters = 0;
+    uint32_t bytes_per_cluster = 0;
+    files.disk_free(&free_clusters, &bytes_per_cluster);
+    // Room for the largest bundle there is: 51 files of 4 GiB.
+    if (bytes_per_cluster == 0 || free_clusters < 51 * (0x100000000ull / bytes_per_cluster)) _exit(1);
+  });
+  if (status == 3 || status == 4) GTEST_SKIP() << "no seccomp filter to make statfs fail";
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(PosixFileLayerTest, ASignalDuringCopyingEndsTheRunWithoutATempFile) {
   int status = run_in_child([] {
     install_signal_handlers();
@@ -305,6 +339,84 @@ TEST_F(PosixFileLayerTest, AShortWriteIsAFailure) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(contents("KEEP"), "old");
+  EXPECT_TRUE(temp_files().empty());
+}
+
+// True when the test's directory takes unnamed files.
+bool unnamed_files_here() {
+  int descriptor = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor < 0) return false;
+  close(descriptor);
+  return true;
+}
+
+TEST_F(PosixFileLayerTest, AFileBeingWrittenHasNoNameSoEvenSigkillLeavesNothing) {
+  if (!unnamed_files_here()) GTEST_SKIP() << "no unnamed files on this file system";
+  put("OLD.TXT", "old");
+  FileHandle handle = files_.create_file("NEW.TXT", 0);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(files_.write_file(handle, 4, "data"), 1);
+  DIR* dir = opendir(".");
+  int names = 0;
+  while (dirent* entry = readdir(dir)) names += entry->d_name[0] != '.' || entry->d_name[1] > '.';
+  closedir(dir);
+  EXPECT_EQ(names, 1) << "only OLD.TXT has a name while NEW.TXT is written";
+  files_.abandon_file(handle);
+
+  int status = run_in_child([] {
+    PosixFileLayer files;
+    FileHandle killed = files.create_file("OLD.TXT", 0);
+    if (killed == 0 || files.write_file(killed, 3, "new") != 1) _exit(1);
+    raise(SIGKILL);
+  });
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(contents("OLD.TXT"), "old");
+  EXPECT_TRUE(temp_files().empty());
+  EXPECT_EQ(files_.file_exists("NEW.TXT"), 0);
+}
+
+TEST_F(PosixFileLayerTest, AFreeNameIsTakenAtOnceAndATakenOneReplaced) {
+  put("OLD.TXT", "old");
+  ASSERT_EQ(symlink("OLD.TXT", "LINK.TXT"), 0);
+  for (const char* name : {"FREE.TXT", "OLD.TXT", "LINK.TXT"}) {
+    EXPECT_EQ(deliver(name, std::string("new ") + name), 1) << name;
+    EXPECT_EQ(contents(name), std::string("new ") + name);
+  }
+  struct stat status{};
+  ASSERT_EQ(lstat("LINK.TXT", &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_TRUE(temp_files().empty());
+}
+
+// The same contract where the file system has no unnamed files.
+TEST_F(PosixFileLayerTest, WithoutUnnamedFilesATemporaryNameServes) {
+  PosixFileLayer named(false);
+  put("OLD.TXT", "old");
+  FileHandle handle = named.create_file("OLD.TXT", 0);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(named.write_file(handle, 3, "new"), 1);
+  EXPECT_EQ(temp_files().size(), 1u);
+  named.abandon_file(handle);
+  EXPECT_EQ(contents("OLD.TXT"), "old");
+  EXPECT_TRUE(temp_files().empty());
+
+  handle = named.create_file("OLD.TXT", 0);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(named.write_file(handle, 3, "new"), 1);
+  EXPECT_EQ(named.close_file(handle), 1);
+  EXPECT_EQ(contents("OLD.TXT"), "new");
+  EXPECT_TRUE(temp_files().empty());
+
+  int status = run_in_child([] {
+    install_signal_handlers();
+    PosixFileLayer files(false);
+    FileHandle copying = files.create_file("COPYING", 0);
+    if (copying == 0 || files.write_file(copying, 5, "first") != 1) _exit(1);
+    raise(SIGTERM);
+    files.write_file(copying, 6, "second");
+    _exit(2);
+  });
+  EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_TRUE(temp_files().empty());
 }
 

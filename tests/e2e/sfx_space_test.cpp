@@ -179,8 +179,8 @@ class SfxFillingDisk : public testing::Test {
       : run_(demo_bundle({first_, {"SECOND.BIN", patterned(600000, 5), 0, 0}})),
         disk_(run_.dir.file("drive"), "1m") {}
 
-  // Runs up to the write error box; the second file's temporary file then
-  // stands beside the first file, complete.
+  // Runs up to the write error box; the second file, written unnamed, is
+  // then not seen beside the first file, complete.
   void run_into_the_write_error() {
     if (!disk_.why_not().empty()) GTEST_SKIP() << disk_.why_not();
     uint64_t block = disk_.block_size();
@@ -198,9 +198,8 @@ class SfxFillingDisk : public testing::Test {
     ASSERT_TRUE(run_.shows(ERROR_TOP, ERROR_LEFT,
                            error_box_rows({"An error was encountered", "while writing to the output",
                                            "file.  The copy program", "cannot continue."})));
-    std::vector<std::string> temporary = temporary_files_in(disk_.path());
-    ASSERT_EQ(temporary.size(), 1u);
-    EXPECT_EQ(names_in(disk_.path()), (std::vector<std::string>{temporary[0], "FILLER", "FIRST.TXT"}));
+    EXPECT_EQ(temporary_files_in(disk_.path()), std::vector<std::string>{});
+    EXPECT_EQ(names_in(disk_.path()), (std::vector<std::string>{"FILLER", "FIRST.TXT"}));
   }
 
   void expect_first_file_alone() {
