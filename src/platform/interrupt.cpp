@@ -3,46 +3,75 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 namespace bundlet {
 namespace {
 
-const int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals sent by the kernel for a fault of the program itself. Sent by
+// someone else they end the run like any other; raised by a fault they keep
+// their previous disposition, since returning would only repeat the fault.
+const int FAULT_SIGNALS[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+
+// Every other signal whose default action ends the process, the real-time
+// ones apart. SIGPIPE and SIGXFSZ are ignored instead, so that a closed pipe
+// or a file size limit is a failed write.
+const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                              SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
 
 volatile sig_atomic_t recorded_signal = 0;
 volatile sig_atomic_t suspend_requested = 0;
+struct sigaction previous[NSIG];
 
 constexpr int MAX_CLEANUPS = 8;
 void (*cleanups[MAX_CLEANUPS])();
 int cleanup_count = 0;
 
+bool is_fault_signal(int signal_number) {
+  for (int s : FAULT_SIGNALS)
+    if (s == signal_number) return true;
+  return false;
+}
+
 // The first signal decides the exit status.
-void record_signal(int signal_number) {
+void record_signal(int signal_number, siginfo_t* info, void*) {
+  bool sent = info != nullptr && info->si_code <= 0 && info->si_pid != getpid();
+  if (is_fault_signal(signal_number) && !sent) {
+    sigaction(signal_number, &previous[signal_number], nullptr);
+    return;
+  }
   if (recorded_signal == 0) recorded_signal = signal_number;
 }
 
-void record_suspend(int) { suspend_requested = 1; }
+void record_suspend(int, siginfo_t*, void*) { suspend_requested = 1; }
 
 // Handles `signal_number` with `handler`, unless whoever started us had it
 // ignored (nohup, a background job): then it stays ignored.
-void handle_unless_ignored(int signal_number, void (*handler)(int)) {
-  struct sigaction old {};
-  sigaction(signal_number, nullptr, &old);
-  if (old.sa_handler == SIG_IGN) return;
+void handle_unless_ignored(int signal_number, void (*handler)(int, siginfo_t*, void*)) {
+  if (sigaction(signal_number, nullptr, &previous[signal_number]) != 0) return;
+  if (previous[signal_number].sa_handler == SIG_IGN) return;
   struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int other : HANDLED_SIGNALS) sigaddset(&action.sa_mask, other);
+  action.sa_sigaction = handler;
+  sigfillset(&action.sa_mask);
   // No SA_RESTART: a blocking call returns with EINTR, so the record is seen
   // at once.
-  action.sa_flags = 0;
+  action.sa_flags = SA_SIGINFO;
   sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
 void install_signal_handlers() {
-  for (int signal_number : HANDLED_SIGNALS) handle_unless_ignored(signal_number, record_signal);
+  for (int signal_number : FAULT_SIGNALS) handle_unless_ignored(signal_number, record_signal);
+  for (int signal_number : ENDING_SIGNALS) handle_unless_ignored(signal_number, record_signal);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    handle_unless_ignored(signal_number, record_signal);
+  }
   handle_unless_ignored(SIGTSTP, record_suspend);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal_number : {SIGPIPE, SIGXFSZ}) sigaction(signal_number, &ignore, nullptr);
 }
 
 int pending_signal() { return recorded_signal; }

@@ -1,12 +1,16 @@
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run cleanly: a handler only
-// records the signal; the waits and the file writes look at the record and
-// end the run through terminate_for_signal, outside the handler.
+// Every signal that would end the process ends the run cleanly: a handler
+// only records the signal; the waits and the file writes look at the record
+// and end the run through terminate_for_signal, outside the handler. SIGPIPE
+// and SIGXFSZ are ignored, so that they show as failed writes.
 #pragma once
 
 namespace bundlet {
 
-// Handlers for the four signals, without SA_RESTART. A signal that the
-// process was started with ignored stays ignored.
+// Handlers for every signal whose default action ends the process (the
+// real-time ones too), without SA_RESTART. A signal that the process was
+// started with ignored stays ignored. A fault of the program itself
+// (SIGSEGV, SIGBUS, ... raised by the kernel) is left to the disposition it
+// had before.
 void install_signal_handlers();
 
 // The recorded signal, or 0.

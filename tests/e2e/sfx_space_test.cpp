@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -231,6 +232,38 @@ TEST_F(SfxFillingDisk, ASignalWhileTheWriteErrorIsShownRemovesTheHalfFileAndEnds
   EXPECT_EQ(status, ExitStatus::code_of(143)) << status;
   expect_terminal_given_back(run_.session);
   expect_first_file_alone();
+}
+
+// A file size limit (ulimit -f) is a failed write like a full disk: the
+// write message, "Copy Incomplete" and status 0, the terminal given back and
+// no half file; the files before it stay.
+TEST(SfxFileSizeLimit, IsAWriteFailureThatLeavesNoHalfFileAndEndsWithZero) {
+  BundleFile small{"SMALL.TXT", patterned(1000, 8), dos_date(2021, 1, 2), dos_time(3, 4, 6)};
+  InstallRun run(demo_bundle({small, {"BIG.BIN", patterned(300000, 9), 0, 0}}));
+  std::string out = run.dir.file("out");
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  PtyOptions options = zoned_options();
+  options.directory = out;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limit{100000, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  testing::AssertionResult started = run.start(options);  // the run inherits the limit
+  setrlimit(RLIMIT_FSIZE, &before);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.page_to_final());
+  ASSERT_TRUE(run.accept());
+  ASSERT_TRUE(run.shows(ERROR_TOP, ERROR_LEFT,
+                        error_box_rows({"An error was encountered", "while writing to the output",
+                                        "file.  The copy program", "cannot continue."})));
+  run.press(Key::ENTER);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ExitStatus status = run.end_with_enter();
+  EXPECT_EQ(status, ExitStatus::code_of(0)) << status;
+  expect_terminal_given_back(run.session);
+  EXPECT_EQ(names_in(out), std::vector<std::string>{"SMALL.TXT"});
+  expect_delivered(out, small);
 }
 
 }  // namespace
