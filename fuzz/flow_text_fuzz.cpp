@@ -1,9 +1,12 @@
-// flow_text over arbitrary text, start positions and boxes. The layout must
-// never write outside its box, must count no byte beyond the text's end,
-// must end on a row of the box, and must not depend on what the box held
-// before.
+// flow_text over arbitrary text, start positions and boxes: boxes on the
+// page, and also empty, inverted (bottom above top, right left of left) and
+// partly or wholly off the page. The layout must never write outside its
+// box or the page, must count no byte beyond the text's end, must end on a
+// row no lower than the box's bottom, and must not depend on what the box
+// held before.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -70,18 +73,31 @@ void check_cells(const Layout& a, const Layout& b, const Box& box) {
   }
 }
 
+// A box edge from one byte: below 0x80 within the page (as a table would
+// give it), else anywhere from about a page before it to a page past it.
+int edge(uint8_t byte, int size) {
+  if (byte < 0x80) return byte % size;
+  return static_cast<int>(byte & 0x7F) * 3 * size / 0x80 - size;
+}
+
 }  // namespace
 }  // namespace bundlet
 
-// Input: top, rows, left, columns, start (two bytes), then the text.
+// Input: top, bottom, left, right, start (two bytes), then the text. A
+// byte below 0x80 for bottom or right is a size: the box's rows or columns
+// less one, kept on the page.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace bundlet;
   if (size < PARAMETER_BYTES) return 0;
   Box box;
-  box.top = data[0] % ROW_SLOTS;
-  box.bottom = box.top + data[1] % (ROW_SLOTS - box.top);
-  box.left = data[2] % WIDTH;
-  box.right = box.left + data[3] % (WIDTH - box.left);
+  box.top = edge(data[0], ROW_SLOTS);
+  box.left = edge(data[2], WIDTH);
+  box.bottom = data[1] < 0x80 && box.top >= 0 && box.top < ROW_SLOTS
+                   ? box.top + data[1] % (ROW_SLOTS - box.top)
+                   : edge(data[1], ROW_SLOTS);
+  box.right = data[3] < 0x80 && box.left >= 0 && box.left < WIDTH
+                  ? box.left + data[3] % (WIDTH - box.left)
+                  : edge(data[3], WIDTH);
   std::vector<char> text(data + PARAMETER_BYTES, data + size);
   text.push_back('\0');
   int length = static_cast<int>(std::strlen(text.data()));
@@ -95,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "two layouts of the same text measured differently");
   require(a.consumed >= 0 && a.consumed <= length - start,
           "consumed counts bytes beyond the end of the text");
-  require(a.last_row >= box.top && a.last_row <= box.bottom, "the last row lies outside the box");
+  require(a.last_row <= box.bottom && a.last_row >= std::min(box.top, box.bottom),
+          "the last row lies outside the box");
   check_cells(a, b, box);
   return 0;
 }

@@ -55,6 +55,24 @@ void archive_seeds(const fs::path& directory) {
   write_seed(directory, "nothing-appended", std::string(200, '\x90'));
 }
 
+// Inputs as extension_block_fuzz reads them: the index's entry count, then
+// the last bytes before the table.
+void block_seeds(const fs::path& directory) {
+  for (int files : {0, 2, MAX_FILES}) {
+    BundleLayout layout = lay_out_bundle(small_spec(files));
+    std::string tail = layout.bytes.substr(layout.block_offset - 16,
+                                           layout.table_offset - layout.block_offset + 16);
+    std::string count(1, static_cast<char>(FIRST_FILE_ENTRY + files));
+    write_seed(directory, "block-" + std::to_string(files), count + tail);
+    tail[tail.size() / 2] ^= 0x20;
+    write_seed(directory, "damaged-" + std::to_string(files), count + tail);
+  }
+  BundleSpec plain = small_spec(1);
+  plain.extension_block = false;
+  BundleLayout layout = lay_out_bundle(plain);
+  write_seed(directory, "no-block", std::string(1, 5) + layout.bytes.substr(0, layout.table_offset));
+}
+
 // Parameters as flow_text_fuzz reads them: top, rows - 1, left, columns - 1,
 // start (two bytes); then the text.
 std::string flow_seed(int top, int bottom, int left, int right, const std::string& text) {
@@ -72,6 +90,15 @@ void flow_seeds(const fs::path& directory) {
     write_seed(directory, "wide-" + std::to_string(i), flow_seed(0, 5, 0, 9, texts[i]));
     write_seed(directory, "page-" + std::to_string(i), flow_seed(7, 19, 6, 73, texts[i]));
     write_seed(directory, "one-row-" + std::to_string(i), flow_seed(0, 0, 0, 6, texts[i]));
+  }
+  // Edges of 80h and up lie anywhere about the page: inverted, empty and
+  // off-page boxes.
+  const std::vector<std::string> boxes = {"\x90\x85\x90\x85", "\x85\x90\x85\x90",
+                                          "\x80\xFF\x80\xFF", "\xC0\xC0\xC0\xC0",
+                                          "\xAA\xAB\xAA\xAB", "\x00\x80\x05\x80"};
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    write_seed(directory, "odd-box-" + std::to_string(i),
+               boxes[i] + std::string(2, '\0') + texts[i % texts.size()]);
   }
 }
 
@@ -111,5 +138,6 @@ int main(int argc, char** argv) {
   flow_seeds(root / "flow_text_fuzz");
   licence_seeds(root / "licence_texts_fuzz");
   terminal_seeds(root / "terminal_fuzz");
+  block_seeds(root / "extension_block_fuzz");
   return 0;
 }
