@@ -139,5 +139,8 @@ int main(int argc, char** argv) {
   licence_seeds(root / "licence_texts_fuzz");
   terminal_seeds(root / "terminal_fuzz");
   block_seeds(root / "extension_block_fuzz");
+  write_seed(root / "cp437_fuzz", "prose", PROSE);
+  write_seed(root / "cp437_fuzz", "glyphs", "\xE2\x95\x94\xE2\x95\x90 caf\xC3\xA9 \xE2\x98\xBA \xC2\xA0");
+  write_seed(root / "cp437_fuzz", "bytes", std::string("\0\x01\x1B\x7F\x80\xFF\r\n\t", 9));
   return 0;
 }
