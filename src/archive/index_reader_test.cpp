@@ -166,7 +166,6 @@ TEST_F(IndexReader, NamesWithControlBytesAreRefused) {
     BundleLayout layout = lay_out_bundle(spec_with_files(2));
     IndexRecord record = layout.records[5];
     rewrite_record(layout, 5, make_record(c.name, record.size, record.offset));
-    archive = Archive();
     report.messages.clear();
     EXPECT_EQ(load(layout.bytes), c.refused ? 0 : 1) << c.name;
     if (c.refused) {
