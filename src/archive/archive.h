@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/extension_block.h"
 #include "archive/format.h"
 #include "platform/file_layer.h"
 #include "text/error_report.h"
@@ -39,6 +40,7 @@ enum IndexFault {
   INDEX_ENTRY_OUTSIDE,    // an entry's bytes reach past the end of the file
   INDEX_UNSAFE_NAME,      // a file name that would leave the current directory
   INDEX_CONTROL_NAME,     // a file name holding a control byte (below 20h, or 7Fh)
+  INDEX_DAMAGED_BLOCK,    // the extension block is there but damaged (block_fault says how)
 };
 
 // The open archive of the run: the program's own file and its index. It
@@ -57,6 +59,8 @@ struct Archive {
   uint64_t file_size = 0;            // measured once the table is read
   IndexFault fault = INDEX_SOUND;    // set when read_index refuses the index
   int fault_entry = -1;              // the entry the fault was found at
+  ExtensionBlock block;              // not present: the bundle has none
+  BlockFault block_fault = BLOCK_SOUND;
 };
 
 // The base name of `start_path` (after its last "/"); when that is empty,
@@ -64,10 +68,16 @@ struct Archive {
 std::string program_name_of(const char* start_path, const char* own_path);
 
 // Opens `own_path` read-only, records the program name from `start_path`,
-// and loads the index afresh. 1 when loaded, 0 after an error box. Refuses an index
-// whose file names would leave the current directory and one whose entries
-// reach past the end of the file.
+// and loads the index afresh, then the extension block before the table. 1
+// when loaded, 0 after an error box. Refuses an index whose file names would
+// leave the current directory or hold control bytes, one whose entries reach
+// past the end of the file, and one with a damaged extension block.
 int read_index(Archive& archive, const char* own_path, const char* start_path);
+
+// Compares `checksum`, taken over the whole of `entry`, with the one the
+// extension block records. 1 when they agree or the bundle has no block;
+// else 0 after the read message: the entry's bytes are not the ones packed.
+int check_entry(Archive& archive, int entry, uint64_t checksum);
 
 // A new block of `count` bytes from (entry offset + delta). With count 0:
 // no block, nothing read, 1. A read that delivers fewer bytes than asked is

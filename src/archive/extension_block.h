@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
+#include "archive/format.h"
 #include "platform/file_layer.h"
 
 namespace bundlet {

@@ -81,7 +81,26 @@ int check_index(Archive& archive) {
   return 1;
 }
 
+// The block just before the table, where there is one.
+int load_extension_block(Archive& archive) {
+  uint64_t table_offset = archive.index.records[archive.index.entry_count].offset;
+  archive.block_fault = load_block(archive.files, archive.handle, table_offset,
+                                   archive.index.entry_count, archive.block);
+  if (archive.block_fault == BLOCK_SOUND) return 1;
+  if (archive.block_fault == BLOCK_UNREADABLE) return report_read(archive);
+  return refuse(archive, INDEX_DAMAGED_BLOCK, -1);
+}
+
 }  // namespace
+
+int check_entry(Archive& archive, int entry, uint64_t checksum) {
+  const ExtensionBlock& block = archive.block;
+  if (!block.present || entry < 0 || entry >= block.entry_count ||
+      block.entries[entry].checksum == checksum) {
+    return 1;
+  }
+  return report_read(archive);
+}
 
 int read_index(Archive& archive, const char* own_path, const char* start_path) {
   archive.program_name = program_name_of(start_path, own_path);
@@ -89,13 +108,16 @@ int read_index(Archive& archive, const char* own_path, const char* start_path) {
   archive.file_size = 0;
   archive.fault = INDEX_SOUND;
   archive.fault_entry = -1;
+  archive.block = ExtensionBlock();
+  archive.block_fault = BLOCK_SOUND;
   archive.handle = archive.files.open_file(own_path, 0);
   if (archive.handle == 0) {
     report_filled(archive.report, MSG_OPEN, archive.program_name.c_str());
     return 0;
   }
   if (!load_table(archive)) return 0;
-  return check_index(archive);
+  if (!check_index(archive)) return 0;
+  return load_extension_block(archive);
 }
 
 }  // namespace bundlet

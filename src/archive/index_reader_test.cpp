@@ -175,6 +175,48 @@ TEST_F(IndexReader, NamesWithControlBytesAreRefused) {
   }
 }
 
+TEST_F(IndexReader, ReadsTheExtensionBlockBeforeTheTable) {
+  BundleSpec spec = spec_with_files(2);
+  spec.files[1].mode = 0755;
+  ASSERT_EQ(load(lay_out_bundle(spec).bytes), 1) << report.text();
+  ASSERT_TRUE(archive.block.present);
+  EXPECT_EQ(archive.block.entry_count, 6);
+  EXPECT_EQ(archive.block.entries[5].mode, 0755);
+
+  spec.extension_block = false;
+  ASSERT_EQ(load(lay_out_bundle(spec).bytes), 1) << report.text();
+  EXPECT_FALSE(archive.block.present);
+}
+
+TEST_F(IndexReader, ADamagedExtensionBlockIsADamagedBundle) {
+  BundleLayout layout = lay_out_bundle(spec_with_files(2));
+  const uint64_t footer = layout.table_offset - BLOCK_FOOTER_SIZE;
+  struct Case {
+    const char* what;
+    uint64_t at;
+    BlockFault fault;
+  } cases[] = {
+      {"a record", layout.block_offset + 3, BLOCK_BAD_CHECKSUM},
+      {"the count", footer, BLOCK_BAD_LENGTH},
+      {"the length", footer + 4, BLOCK_BAD_LENGTH},
+      {"its own checksum", footer + 8, BLOCK_BAD_CHECKSUM},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = layout.bytes;
+    bytes[c.at] ^= 0x01;
+    report.messages.clear();
+    EXPECT_EQ(load(bytes), 0) << c.what;
+    expect_index_error(INDEX_DAMAGED_BLOCK);
+    EXPECT_EQ(archive.block_fault, c.fault) << c.what;
+  }
+  // A changed signature hides the block: the bundle reads as one without it.
+  std::string bytes = layout.bytes;
+  bytes[layout.table_offset - 1] ^= 0x01;
+  report.messages.clear();
+  EXPECT_EQ(load(bytes), 1) << report.text();
+  EXPECT_FALSE(archive.block.present);
+}
+
 TEST_F(IndexReader, OnlyTheNamesOfFilesToDeliverMustBeSafe) {
   BundleLayout layout = lay_out_bundle(spec_with_files(1));
   rewrite_record(layout, 1, make_record("../DESC", layout.records[1].size, layout.records[1].offset));

@@ -46,9 +46,11 @@ int confirm_overwrite(Ui& ui, RowBuffer& buffer);
 int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_total);
 
 // Writes file entry `entry` into `files` under its trimmed name with its
-// recorded date and time: the one place a file of a bundle is written, for
-// the run and for `bundlet extract`. On any failure the old file of that
-// name stays as it was. 1, or 0 after the error box.
+// recorded date and time, and its permission bits where the bundle records
+// them: the one place a file of a bundle is written, for the run and for
+// `bundlet extract`. The bytes are checked against the extension block
+// before the file is put in place. On any failure the old file of that name
+// stays as it was, read-only again if it was. 1, or 0 after the error box.
 int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry);
 
 // Writes every file to deliver into `files`; 1 when all were written, 0

@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "archive/entry_checksum.h"
 #include "copy/copy.h"
 #include "screen/dialogs.h"
 #include "text/messages.h"
@@ -8,15 +9,17 @@ namespace bundlet {
 
 namespace {
 
-// Reads entry `entry` chunk by chunk into the created file `handle`. 0 after
-// the read or write message.
-int write_chunks(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle) {
+// Reads entry `entry` chunk by chunk into the created file `handle`, adding
+// each chunk to `checksum`. 0 after the read or write message.
+int write_chunks(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle,
+                 EntryChecksum& checksum) {
   uint64_t remaining = archive.index.records[entry].size;
   uint32_t chunk = 0;
   while (remaining > 0) {
     uint32_t count = remaining < CHUNK_SIZE ? static_cast<uint32_t>(remaining) : CHUNK_SIZE;
     Block buffer;
     if (!load_entry(archive, entry, chunk * CHUNK_SIZE, count, buffer)) return 0;
+    checksum.add(buffer.get(), count);
     if (!files.write_file(handle, count, buffer.get())) {
       ui.error_box(MSG_WRITE);
       return 0;
@@ -27,25 +30,39 @@ int write_chunks(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHand
   return 1;
 }
 
+// Gives an old file that was made writable for the copy its read-only
+// attribute back, after the copy of its name failed.
+void give_back(FileLayer& files, const char* name, uint8_t old_attributes) {
+  if (old_attributes & ATTR_READ_ONLY) files.file_attributes(name, 1, &old_attributes);
+}
+
 }  // namespace
 
 int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
   const IndexRecord& record = archive.index.records[entry];
+  uint8_t old_attributes = 0;
+  files.file_attributes(record.name, 0, &old_attributes);
   // An existing read-only, hidden or system file must not stand in the way.
   uint8_t plain = 0;
   files.file_attributes(record.name, 1, &plain);
   FileHandle handle = files.create_file(record.name, 0);
   if (handle == 0) {
+    give_back(files, record.name, old_attributes);
     ui.error_box(MSG_CREATE);
     return 0;
   }
-  if (!write_chunks(archive, files, ui, entry, handle)) {
+  EntryChecksum checksum;
+  if (!write_chunks(archive, files, ui, entry, handle, checksum) ||
+      !check_entry(archive, entry, checksum.value())) {
     files.abandon_file(handle);
+    give_back(files, record.name, old_attributes);
     return 0;
   }
+  if (archive.block.present) files.set_file_mode(handle, archive.block.entries[entry].mode);
   files.set_file_time(handle, record.date, record.time);
   // Putting the finished file in place is its last write.
   if (!files.close_file(handle)) {
+    give_back(files, record.name, old_attributes);
     ui.error_box(MSG_WRITE);
     return 0;
   }

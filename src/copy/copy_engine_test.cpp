@@ -240,6 +240,64 @@ TEST(CopyEngineTest, AFailureLeavesEarlierFilesCompleteAndTheFailedNameAsItWas) 
   }
 }
 
+TEST(CopyEngineTest, AFileWhoseBytesDifferFromThosePackedIsNeverPutInPlace) {
+  const std::string read_message = "The copy program was unable to read the file 'SETUP'.";
+  std::vector<BundleFile> bundle = {{"A.TXT", pattern(20000, 1)},
+                                    {"B.TXT", pattern(40000, 2)},
+                                    {"C.TXT", "c"}};
+  for (uint32_t at : {0u, 16383u, 16384u, 39999u}) {
+    SCOPED_TRACE(at);
+    CopyRun run(bundle);
+    std::string bytes = run.layout.bytes;
+    bytes[run.offset_of(1) + at] ^= 0x01;
+    run.disk.add_file(OWN_PATH, bytes);
+    run.disk.add_file("B.TXT", "old B", ATTR_ARCHIVE | ATTR_READ_ONLY, 0x1111, 0x2222);
+    run.terminal.enter().enter().enter();  // the list, the error box, "Copy Incomplete"
+    EXPECT_EQ(run.phase(), 0);
+    EXPECT_EQ(error_text(run.terminal.pages_at_read.at(1)), squeeze(read_message + CLOSING_SENTENCE));
+    EXPECT_NE(run.seen(2).find("Copy Incomplete"), std::string::npos);
+    EXPECT_EQ(run.disk.bytes_of("A.TXT"), bundle[0].bytes);
+    // The old file stays whole, and read-only as it was.
+    const MemoryFileLayer::Node* old = run.disk.find("B.TXT");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->bytes, "old B");
+    EXPECT_EQ(old->date, 0x1111);
+    EXPECT_NE(old->attributes & ATTR_READ_ONLY, 0);
+    EXPECT_EQ(run.disk.names(), (std::vector<std::string>{"/opt/SETUP", "A.TXT", "B.TXT"}));
+    EXPECT_EQ(run.disk.open_handles(), 1);
+  }
+}
+
+TEST(CopyEngineTest, AFailedCopyGivesAReadOnlyFileItsAttributeBack) {
+  CopyRun run(std::vector<BundleFile>{{"RO.TXT", "fresh"}});
+  run.disk.add_file("RO.TXT", "old", ATTR_ARCHIVE | ATTR_READ_ONLY);
+  run.files.faults.fail_create = true;
+  run.terminal.enter().enter().enter();
+  EXPECT_EQ(run.phase(), 0);
+  EXPECT_EQ(run.disk.log_of("set_attributes"),
+            (std::vector<std::string>{"set_attributes RO.TXT 0", "set_attributes RO.TXT 33"}));
+  EXPECT_NE(run.disk.find("RO.TXT")->attributes & ATTR_READ_ONLY, 0);
+}
+
+TEST(CopyEngineTest, FilesGetThePermissionBitsTheBundleRecords) {
+  CopyRun run({{"RUN.SH", "#!/bin/sh\n", 0, 0, 0755}, {"KEY.PEM", "k", 0, 0, 0600}});
+  run.terminal.enter();
+  EXPECT_EQ(run.phase(), 1);
+  EXPECT_EQ(run.disk.find("RUN.SH")->mode, 0755);
+  EXPECT_EQ(run.disk.find("KEY.PEM")->mode, 0600);
+
+  // Without the extension block a file keeps the bits it was created with.
+  RunFixture plain;
+  BundleBuilder bundle;
+  bundle.file("RUN.SH", "#!/bin/sh\n", 0, 0, 0755);
+  bundle.spec.extension_block = false;
+  ASSERT_EQ(plain.load(bundle.layout()), 1);
+  plain.terminal.enter();
+  EXPECT_EQ(copy_phase(plain.archive, plain.files, plain.ui, 10), 1);
+  EXPECT_EQ(plain.disk.log_of("set_mode"), std::vector<std::string>{});
+  EXPECT_EQ(plain.disk.bytes_of("RUN.SH"), "#!/bin/sh\n");
+}
+
 namespace fs = std::filesystem;
 
 // Runs in a fresh directory of its own as the current directory; the

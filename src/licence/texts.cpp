@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "archive/entry_checksum.h"
 #include "licence/licence.h"
 #include "text/messages.h"
 #include "text/text_helpers.h"
@@ -10,7 +11,8 @@ namespace {
 
 // Loads a text entry as size + 1 bytes and ends it with a NUL at `size`: the
 // byte behind the entry (the index table guarantees one) is read and then
-// overwritten. A text with a NUL inside simply ends there.
+// overwritten. A text with a NUL inside simply ends there. A text whose bytes
+// differ from those packed is a failed read.
 int load_text(Archive& archive, Ui& ui, int entry, Text& text) {
   uint32_t size = archive.index.records[entry].size;
   // One block holds at most MAX_ENTRY_READ bytes, the terminator included.
@@ -20,6 +22,7 @@ int load_text(Archive& archive, Ui& ui, int entry, Text& text) {
   }
   Block block;
   if (!load_entry(archive, entry, 0, size + 1, block)) return 0;
+  if (!check_entry(archive, entry, entry_checksum(block.get(), size))) return 0;
   text = allocate_text(size + 1);
   if (!text) {
     ui.error_box(MSG_MEMORY);

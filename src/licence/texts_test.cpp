@@ -87,6 +87,21 @@ TEST(LoadTextsTest, TextsEndAtTheirSizeOrAtAnEmbeddedNul) {
   EXPECT_STREQ(header.texts.body, "");
 }
 
+TEST(LoadTextsTest, ATextWhoseBytesDifferFromThosePackedIsAFailedRead) {
+  for (int entry : {ENTRY_DESCRIPTION, ENTRY_LICENCE, ENTRY_COPYRIGHT}) {
+    SCOPED_TRACE(entry);
+    TextsRun run("Description", "@AGREE@\r\nBody", "Copyright");
+    std::string bytes = run.layout.bytes;
+    const IndexRecord& record = run.layout.records[entry];
+    bytes[record.offset + record.size - 1] ^= 0x20;  // the last byte: the header counts too
+    run.disk.add_file("setup.run", bytes);
+    run.terminal.enter();
+    EXPECT_EQ(run.load(), 0);
+    EXPECT_NE(run.seen().find("'setup.run'"), std::string::npos);
+    EXPECT_EQ(run.texts.copyright, nullptr);
+  }
+}
+
 TEST(LoadTextsTest, FailedReadEndsTheLoadBeforeLaterEntries) {
   TextsRun run("Description", "@AGREE@\r\nBody", "Copyright");
   // Past the licence's first byte, which the description's read takes too.

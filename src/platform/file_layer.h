@@ -68,6 +68,10 @@ class FileLayer {
 
   // Gives a created file the DOS date and time it keeps.
   virtual void set_file_time(FileHandle handle, uint16_t date, uint16_t time) = 0;
+
+  // Gives a created file the permission bits `mode` (read, write, execute of
+  // user, group and other; higher bits are ignored) less those of the umask.
+  virtual void set_file_mode(FileHandle handle, uint16_t mode) = 0;
 };
 
 }  // namespace bundlet

@@ -340,4 +340,12 @@ void PosixFileLayer::set_file_time(FileHandle handle, uint16_t date, uint16_t ti
   system_call([&] { return ::futimens(handle, times); });
 }
 
+void PosixFileLayer::set_file_mode(FileHandle handle, uint16_t mode) {
+  auto found = open_.find(handle);
+  if (found == open_.end() || found->second.slot < 0) return;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  system_call([&] { return ::fchmod(handle, mode_t(mode) & 0777 & ~mask); });
+}
+
 }  // namespace bundlet

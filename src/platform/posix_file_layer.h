@@ -48,6 +48,7 @@ class PosixFileLayer : public FileLayer {
   // The DOS date and time are taken as local time. A date of 0, or an
   // impossible date or time, leaves the time the file was written.
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
+  void set_file_mode(FileHandle handle, uint16_t mode) override;
 
  private:
   struct OpenFile {

@@ -83,6 +83,27 @@ TEST_F(PosixFileLayerTest, CreateWriteCloseDeliversTheFileWithNoTempLeft) {
   EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
+TEST_F(PosixFileLayerTest, AFileGetsItsPermissionBitsLessTheUmask) {
+  struct Case {
+    uint16_t mode;
+    mode_t mask;
+    mode_t expected;
+  } cases[] = {{0755, 022, 0755}, {0777, 027, 0750}, {06755, 022, 0755}, {0400, 022, 0400}};
+  for (const Case& c : cases) {
+    mode_t old_mask = umask(c.mask);
+    FileHandle handle = files_.create_file("MODE", 0);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(files_.write_file(handle, 2, "#!"), 1);
+    files_.set_file_mode(handle, c.mode);
+    EXPECT_EQ(files_.close_file(handle), 1);
+    umask(old_mask);
+    struct stat status{};
+    ASSERT_EQ(stat("MODE", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected) << std::oct << c.mode;
+    ASSERT_EQ(chmod("MODE", 0644), 0);
+  }
+}
+
 TEST_F(PosixFileLayerTest, AbandonLeavesTheOldFileAndNoTemp) {
   put("OLD.TXT", "old");
   FileHandle handle = files_.create_file("OLD.TXT", 0);

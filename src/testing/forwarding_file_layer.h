@@ -45,6 +45,9 @@ class ForwardingFileLayer : public FileLayer {
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override {
     inner_.set_file_time(handle, date, time);
   }
+  void set_file_mode(FileHandle handle, uint16_t mode) override {
+    inner_.set_file_mode(handle, mode);
+  }
 
  protected:
   FileLayer& inner() { return inner_; }

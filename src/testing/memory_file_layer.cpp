@@ -70,6 +70,7 @@ int MemoryFileLayer::close_file(FileHandle handle) {
   const Node* old = find(finished.name);
   if (old && old->kind == KIND_DIRECTORY) return 0;
   add_file(finished.name, finished.bytes, ATTR_ARCHIVE, finished.date, finished.time);
+  nodes_[finished.name].mode = finished.mode;
   return 1;
 }
 
@@ -147,6 +148,12 @@ void MemoryFileLayer::set_file_time(FileHandle handle, uint16_t date, uint16_t t
   if (!open) return;
   open->date = date;
   open->time = time;
+}
+
+void MemoryFileLayer::set_file_mode(FileHandle handle, uint16_t mode) {
+  Open* open = handle_of(handle);
+  log.push_back(line("set_mode", open ? open->name : "?", mode));
+  if (open) open->mode = mode & 0777;
 }
 
 void MemoryFileLayer::add_file(const std::string& name, const std::string& bytes,

@@ -25,13 +25,14 @@ class MemoryFileLayer : public FileLayer {
     uint8_t attributes = ATTR_ARCHIVE;  // as file_attributes reports them
     uint16_t date = 0;  // DOS date and time; 0 and 0: the time of writing
     uint16_t time = 0;
+    uint16_t mode = 0644;  // a delivered file's permission bits
   };
 
   // Handles count up from 3. Log lines, numbers in decimal:
   //   "open NAME"  "create NAME"  "close NAME"  "abandon NAME"
   //   "seek NAME OFFSET ORIGIN"  "read NAME COUNT"  "write NAME COUNT"
   //   "set_time NAME DATE TIME"  "exists NAME"  "get_attributes NAME"
-  //   "set_attributes NAME VALUE"  "disk_free"
+  //   "set_attributes NAME VALUE"  "disk_free"  "set_mode NAME MODE"
   // A call on a handle that is not open logs "?" for NAME and fails.
   FileHandle open_file(const char* path, int mode) override;
   FileHandle create_file(const char* name, int attribute) override;
@@ -46,6 +47,8 @@ class MemoryFileLayer : public FileLayer {
   void file_attributes(const char* name, int set_flag, uint8_t* attribute) override;
   void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override;
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
+  // The mode is kept as given (there is no umask here).
+  void set_file_mode(FileHandle handle, uint16_t mode) override;
 
   // Setting up the directory; each replaces whatever had the name. Any
   // string is a name, so the program's own file can be added at its path.
@@ -75,6 +78,7 @@ class MemoryFileLayer : public FileLayer {
     int64_t position = 0;
     uint16_t date = 0;
     uint16_t time = 0;
+    uint16_t mode = 0644;
   };
   Open* handle_of(FileHandle handle);
   const std::string* contents(const Open& open) const;

@@ -248,6 +248,9 @@ void expect_delivered(const std::string& directory, const BundleFile& file) {
   ASSERT_EQ(lstat(path.c_str(), &status), 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
   EXPECT_NE(status.st_mode & S_IWUSR, 0u) << "written read-only";
+  mode_t mask = umask(0);  // the run's own: it inherits ours
+  umask(mask);
+  EXPECT_EQ(status.st_mode & 07777, file.mode & 0777 & ~mask) << std::oct << status.st_mode;
   EXPECT_EQ(status.st_size, static_cast<off_t>(file.bytes.size()));
   EXPECT_TRUE(read_file(path) == file.bytes) << "the bytes differ";
   EXPECT_EQ(status.st_mtim.tv_sec, dos_moment(file.date, file.time, ZONE_HOURS_EAST));

@@ -105,7 +105,8 @@ std::string readme_text();
 BundleSpec demo_bundle(std::vector<BundleFile> files);
 
 // The delivered file as the bundle holds it: a plain writable file, the same
-// bytes, the recorded date and time (in ZONE) as its modification time.
+// bytes, its recorded permission bits less the umask, the recorded date and
+// time (in ZONE) as its modification time.
 void expect_delivered(const std::string& directory, const BundleFile& file);
 // Back on the main screen, in line mode, the cursor shown.
 void expect_terminal_given_back(PtySession& session);

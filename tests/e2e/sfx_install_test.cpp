@@ -21,7 +21,8 @@ namespace {
 std::vector<BundleFile> delivery() {
   return {
       {"README.TXT", readme_text(), dos_date(2023, 6, 15), dos_time(14, 30, 20)},
-      {"DATA.BIN", patterned(64 * 16384 + 3, 7), dos_date(1999, 12, 31), dos_time(23, 59, 58)},
+      {"DATA.BIN", patterned(64 * 16384 + 3, 7), dos_date(1999, 12, 31), dos_time(23, 59, 58),
+       0755},
       {"EMPTY.DAT", "", dos_date(1980, 1, 1), dos_time(0, 0, 0)},
   };
 }
