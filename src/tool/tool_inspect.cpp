@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "archive/archive.h"
+#include "archive/entry_checksum.h"
 #include "platform/dos_time.h"
 #include "text/cp437.h"
 #include "tool/tool_internal.h"
@@ -13,7 +14,16 @@ namespace {
 
 std::string entry_words(const Archive& archive, int entry) {
   return "entry " + std::to_string(entry) + " (\"" +
-         trimmed_name(archive.index.records[entry].name) + "\")";
+         escaped(trimmed_name(archive.index.records[entry].name)) + "\")";
+}
+
+std::string block_damage(BlockFault fault) {
+  switch (fault) {
+    case BLOCK_BAD_LENGTH: return "its length, record size and entry count do not agree";
+    case BLOCK_BAD_CHECKSUM: return "its own checksum differs";
+    case BLOCK_BAD_COUNT: return "it describes another number of entries than the index has";
+    default: return "it cannot be read";
+  }
 }
 
 // Why read_index refused the bundle, in the publisher's words.
@@ -35,6 +45,12 @@ std::string refusal(const Archive& archive, const std::string& message) {
     case INDEX_UNSAFE_NAME:
       return entry_words(archive, archive.fault_entry) +
              " has an unsafe file name: it would be written outside the current directory";
+    case INDEX_CONTROL_NAME:
+      return entry_words(archive, archive.fault_entry) +
+             " has a control character in its file name";
+    case INDEX_DAMAGED_BLOCK:
+      return "the extension block before the index table is damaged: " +
+             block_damage(archive.block_fault);
     default:
       return message;
   }
@@ -92,6 +108,42 @@ bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& 
   return false;
 }
 
+namespace {
+
+// Whether the bytes of `entry` are those the extension block records; 0
+// after a failed read.
+int entry_matches(Archive& archive, int entry, bool& same) {
+  constexpr uint32_t PIECE = 32768;
+  EntryChecksum checksum;
+  uint32_t size = archive.index.records[entry].size;
+  for (uint32_t done = 0; done < size;) {
+    uint32_t count = std::min(PIECE, size - done);
+    Block piece;
+    if (!load_entry(archive, entry, done, count, piece)) return 0;
+    checksum.add(piece.get(), count);
+    done += count;
+  }
+  same = checksum.value() == archive.block.entries[entry].checksum;
+  return 1;
+}
+
+}  // namespace
+
+std::string escaped(const std::string& bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      shown += hex;
+    }
+  }
+  return shown;
+}
+
 int list_command(const std::string& path, ToolFiles io, std::ostream& out, std::ostream& err) {
   OpenBundle bundle(io.files);
   if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
@@ -102,17 +154,26 @@ int list_command(const std::string& path, ToolFiles io, std::ostream& out, std::
     err << "bundlet: " << path << ": " << bundle.report.message << "\n";
     return EXIT_REFUSED;
   }
-  char line[160];
-  std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %10s  %-19s  %s\n", "entry", "name", "size",
-                "offset", "modified", "role");
+  char line[200];
+  std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %10s  %-19s  %4s  %-16s  %s\n", "entry",
+                "name", "size", "offset", "modified", "mode", "checksum", "role");
   out << line;
+  const ExtensionBlock& block = archive.block;
   for (int i = 0; i < archive.index.entry_count; ++i) {
     const IndexRecord& record = archive.index.records[i];
-    std::snprintf(line, sizeof line, "%5d  %-12s  %10u  %10u  %-19s  %s\n", i,
-                  trimmed_name(record.name).c_str(), record.size, record.offset,
-                  date_and_time(record.date, record.time).c_str(), role_of(i));
+    char mode[8] = "-";
+    char checksum[20] = "-";
+    if (block.present) {
+      if (i >= FIRST_FILE_ENTRY) std::snprintf(mode, sizeof mode, "%04o", block.entries[i].mode);
+      std::snprintf(checksum, sizeof checksum, "%016llx",
+                    static_cast<unsigned long long>(block.entries[i].checksum));
+    }
+    std::snprintf(line, sizeof line, "%5d  %-12s  %10u  %10u  %-19s  %4s  %-16s  %s\n", i,
+                  escaped(trimmed_name(record.name)).c_str(), record.size, record.offset,
+                  date_and_time(record.date, record.time).c_str(), mode, checksum, role_of(i));
     out << line;
   }
+  if (!block.present) out << "no extension block: no checksums or permission bits recorded\n";
   if (has_word) {
     out << "acceptance word: \"" << cp437_to_utf8(word) << "\"\n";
   } else {
@@ -146,6 +207,24 @@ int verify_command(const std::string& path, ToolFiles io, std::ostream& out, std
     err << "bundlet: " << path << ": " << problem << "\n";
     return EXIT_REFUSED;
   }
+  if (!archive.block.present) {
+    out << "ok, but the bundle has no extension block: its entries cannot be checked\n";
+    return EXIT_DONE;
+  }
+  int damaged = 0;
+  for (int entry = 0; entry < archive.index.entry_count; ++entry) {
+    bool same = false;
+    if (!entry_matches(bundle.archive, entry, same)) {
+      err << "bundlet: " << path << ": " << bundle.report.message << "\n";
+      return EXIT_REFUSED;
+    }
+    if (!same) {
+      err << "bundlet: " << path << ": " << entry_words(archive, entry)
+          << " is damaged: its bytes differ from those packed\n";
+      ++damaged;
+    }
+  }
+  if (damaged > 0) return EXIT_REFUSED;
   out << "ok\n";
   return EXIT_DONE;
 }

@@ -13,12 +13,13 @@
 #include <sstream>
 
 #include "archive/bundle_writer.h"
-#include "text/cp437.h"
+#include "archive/entry_checksum.h"
 #include "platform/posix_file_layer.h"
 #include "testing/bundle_builder.h"
 #include "testing/expected_screens.h"
 #include "testing/memory_whole_files.h"
 #include "testing/scratch_folder.h"
+#include "text/cp437.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
@@ -105,17 +106,33 @@ TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
 TEST_F(Tool, ListShowsEveryEntryAndTheAcceptanceWord) {
   touch("A.TXT", "2024-03-05 14:30:10");
   touch("B.BIN", "2107-12-31 23:59:58");
+  fs::permissions(dir / "A.TXT", fs::perms(0644));
+  fs::permissions(dir / "B.BIN", fs::perms(0750));
   ASSERT_EQ(pack({"--accept-word", "AGREE", path("A.TXT"), path("B.BIN")}).status, 0);
   Result result = run({"list", path("OUT")});
   ASSERT_EQ(result.status, 0) << result.err;
+  const std::string bytes = read("OUT");
+  auto sum = [&](uint32_t offset, uint32_t size) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016llx",
+                  static_cast<unsigned long long>(entry_checksum(bytes.data() + offset, size)));
+    return std::string(hex);
+  };
   EXPECT_EQ(result.out,
-            "entry  name                size      offset  modified             role\n"
-            "    0  bundlet-sfx           12           0  -                    image\n"
-            "    1  DESCRIPT.TXT          13          12  -                    description\n"
-            "    2  LICENCE.TXT           23          25  -                    licence\n"
-            "    3  COPYRITE.TXT          11          48  -                    copyright\n"
-            "    4  A.TXT                  6          59  2024-03-05 14:30:10  file\n"
-            "    5  B.BIN                  4          65  2107-12-31 23:59:58  file\n"
+            "entry  name                size      offset  modified             mode  checksum"
+            "          role\n"
+            "    0  bundlet-sfx           12           0  -                       -  " + sum(0, 12) +
+            "  image\n"
+            "    1  DESCRIPT.TXT          13          12  -                       -  " + sum(12, 13) +
+            "  description\n"
+            "    2  LICENCE.TXT           23          25  -                       -  " + sum(25, 23) +
+            "  licence\n"
+            "    3  COPYRITE.TXT          11          48  -                       -  " + sum(48, 11) +
+            "  copyright\n"
+            "    4  A.TXT                  6          59  2024-03-05 14:30:10  0644  " + sum(59, 6) +
+            "  file\n"
+            "    5  B.BIN                  4          65  2107-12-31 23:59:58  0750  " + sum(65, 4) +
+            "  file\n"
             "acceptance word: \"AGREE\"\n");
 
   ASSERT_EQ(pack({path("A.TXT")}).status, 0);
@@ -269,6 +286,12 @@ TEST_F(Verify, NamesWhatIsWrongWithADamagedBundle) {
   BundleLayout unsafe = layout;
   rewrite_record(unsafe, 4, make_record("../x", 4, layout.records[4].offset));
 
+  BundleLayout control = layout;
+  rewrite_record(control, 5, make_record("\x1b]0;T\x07", 4, layout.records[5].offset));
+
+  std::string block = bytes;
+  block[layout.block_offset] ^= 0x01;
+
   BundleSpec big_licence = spec;
   big_licence.licence = std::string(7501, 'L');
 
@@ -290,6 +313,10 @@ TEST_F(Verify, NamesWhatIsWrongWithADamagedBundle) {
       {"unsafe name", unsafe.bytes,
        "entry 4 (\"../x\") has an unsafe file name: it would be written outside the current "
        "directory"},
+      {"control name", control.bytes,
+       "entry 5 (\"\\x1b]0;T\\x07\") has a control character in its file name"},
+      {"damaged block", block,
+       "the extension block before the index table is damaged: its own checksum differs"},
       {"licence 7501", build_bundle(big_licence),
        "the licence entry is 7501 bytes; at most 7500 are accepted"},
       {"copyright too long to load", build_bundle(long_copyright),
@@ -307,6 +334,43 @@ TEST_F(Verify, NamesWhatIsWrongWithADamagedBundle) {
   Result missing = run({"verify", path("NONE")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "bundlet: " + path("NONE") + ": No such file or directory\n");
+}
+
+TEST_F(Verify, NamesEveryEntryWhoseBytesDifferFromThosePacked) {
+  BundleLayout layout = lay_out_bundle(spec);
+  std::string bytes = layout.bytes;
+  bytes[layout.records[ENTRY_DESCRIPTION].offset] ^= 0x01;
+  bytes[layout.records[5].offset + 3] ^= 0x80;
+  Result result = verify(bytes);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            refused("entry 1 (\"DESCRIPT.TXT\") is damaged: its bytes differ from those packed") +
+                refused("entry 5 (\"TWO\") is damaged: its bytes differ from those packed"));
+}
+
+TEST_F(Verify, SaysWhenABundleHasNoExtensionBlock) {
+  spec.extension_block = false;
+  Result result = verify(build_bundle(spec));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "ok, but the bundle has no extension block: its entries cannot be checked\n");
+  write("BUNDLE", build_bundle(spec));
+  EXPECT_NE(run({"list", path("BUNDLE")}).out.find(
+                "no extension block: no checksums or permission bits recorded\n"),
+            std::string::npos);
+}
+
+TEST_F(Verify, ListShowsNamesFromTheBundleEscaped) {
+  BundleLayout layout = lay_out_bundle(spec);
+  rewrite_record(layout, 1, make_record("\x1b[2J\x9b\x7f", 1, layout.records[1].offset));
+  write("BUNDLE", layout.bytes);
+  Result result = run({"list", path("BUNDLE")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("\\x1b[2J\\x9b\\x7f"), std::string::npos) << result.out;
+  for (char c : result.out) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F)) << int(byte);
+  }
 }
 
 TEST_F(Tool, UsageErrorsExitWithTwo) {

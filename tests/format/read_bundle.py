@@ -20,6 +20,11 @@ FOOTER = struct.Struct("<HHIQ8s")  # count, record size, length, own checksum, s
 BLOCK_RECORD = struct.Struct("<QH")  # checksum, mode; the rest of a record is ignored
 
 
+def shown(name):
+    """The name with every byte outside printable ASCII written as \\xHH."""
+    return "".join(chr(b) if 0x20 <= b < 0x7F else "\\x%02x" % b for b in name)
+
+
 class Entry:
     def __init__(self, position, raw):
         name, self.size, self.offset, self.date, self.time = RECORD.unpack(raw)
@@ -104,11 +109,19 @@ class Bundle:
         return licence[1:].split(b"@")[0][:45]
 
     def listing(self):
-        lines = ["%5s  %-12s  %10s  %10s  %-19s  %s" % (
-            "entry", "name", "size", "offset", "modified", "role")]
+        lines = ["%5s  %-12s  %10s  %10s  %-19s  %4s  %-16s  %s" % (
+            "entry", "name", "size", "offset", "modified", "mode", "checksum", "role")]
         for e in self.entries:
-            lines.append("%5d  %-12s  %10d  %10d  %-19s  %s" % (
-                e.position, e.name.decode("latin-1"), e.size, e.offset, e.modified(), e.role))
+            mode = checksum = "-"
+            if self.block is not None:
+                checksum = "%016x" % e.checksum
+                if e.role == "file":
+                    mode = "%04o" % e.mode
+            lines.append("%5d  %-12s  %10d  %10d  %-19s  %4s  %-16s  %s" % (
+                e.position, shown(e.name), e.size, e.offset, e.modified(), mode, checksum,
+                e.role))
+        if self.block is None:
+            lines.append("no extension block: no checksums or permission bits recorded")
         word = self.accept_word()
         if word is None:
             lines.append('acceptance word: none (the licence has no "@" header)')
