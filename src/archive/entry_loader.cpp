@@ -26,7 +26,7 @@ int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Bloc
   if (!known || !archive.files.read_file(archive.handle, count, buffer.get(), &done) ||
       done < count) {
     buffer.reset();
-    report_filled(archive.report, MSG_READ, archive.program_name.c_str());
+    report_filled(archive.report, MSG_READ, shown_program_name(archive.program_name).c_str());
     return 0;
   }
   return 1;

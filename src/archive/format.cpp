@@ -39,6 +39,11 @@ void trim_name(char* name) { name[trimmed_length(name)] = '\0'; }
 
 std::string trimmed_name(const char* name) { return std::string(name, trimmed_length(name)); }
 
+std::string shown_program_name(const std::string& name, size_t limit) {
+  if (name.size() <= limit || limit < 3) return name;
+  return name.substr(0, limit - 3) + "...";
+}
+
 const char* base_name(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash ? slash + 1 : path;

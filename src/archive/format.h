@@ -59,4 +59,10 @@ std::string trimmed_name(const char* name);
 // The part of `path` after its last "/".
 const char* base_name(const char* path);
 
+// The program name as messages and the notice show it: a name longer than
+// `limit` bytes is cut to `limit` - 3 bytes followed by "...", so that every
+// text that names the program stays whole in its box.
+inline constexpr size_t MAX_SHOWN_NAME = 40;
+std::string shown_program_name(const std::string& name, size_t limit = MAX_SHOWN_NAME);
+
 }  // namespace bundlet

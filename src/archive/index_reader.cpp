@@ -18,7 +18,7 @@ int read_record(Archive& archive, IndexRecord& record) {
 }
 
 int report_read(Archive& archive) {
-  report_filled(archive.report, MSG_READ, archive.program_name.c_str());
+  report_filled(archive.report, MSG_READ, shown_program_name(archive.program_name).c_str());
   return 0;
 }
 
@@ -112,7 +112,7 @@ int read_index(Archive& archive, const char* own_path, const char* start_path) {
   archive.block_fault = BLOCK_SOUND;
   archive.handle = archive.files.open_file(own_path, 0);
   if (archive.handle == 0) {
-    report_filled(archive.report, MSG_OPEN, archive.program_name.c_str());
+    report_filled(archive.report, MSG_OPEN, shown_program_name(archive.program_name).c_str());
     return 0;
   }
   if (!load_table(archive)) return 0;

@@ -35,13 +35,12 @@ constexpr const char* NOTICE_TEMPLATE =
 // the corners of the double frame (columns 2 to 77).
 constexpr size_t MAX_TITLE = 72;
 
-// " NAME ": the program name up to its first "." between two blanks, the
-// name cut so that the title fits its frame.
+// " NAME ": the program name up to its first "." between two blanks, a
+// name too long for the frame shortened with "...".
 std::string notice_title(const char* program_name) {
   std::string name(program_name);
   name = name.substr(0, name.find('.'));
-  if (name.size() > MAX_TITLE - 2) name.resize(MAX_TITLE - 2);
-  return " " + name + " ";
+  return " " + shown_program_name(name, MAX_TITLE - 2) + " ";
 }
 
 // The first of rows 8 to 13 whose columns 5 to 76 are all blank, or -1.
@@ -75,7 +74,7 @@ NoticeBox copyright_box() { return inner_box(COPYRIGHT_PANEL); }
 int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, RowBuffer& buffer) {
   free_rows(buffer);
   std::string title = notice_title(program_name);
-  Text notice = fill_template(NOTICE_TEMPLATE, program_name);
+  Text notice = fill_template(NOTICE_TEMPLATE, shown_program_name(program_name).c_str());
   if (!notice) {
     ui.error_box(MSG_MEMORY);
     return 0;

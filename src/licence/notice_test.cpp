@@ -112,8 +112,25 @@ TEST(NoticeTest, TitleTakesTheNameBeforeItsFirstDot) {
 TEST(NoticeTest, LongNameIsCutSoTheTitleFitsItsFrame) {
   std::string name(100, 'n');
   NoticeRun run((name + ".run").c_str(), "", "");
-  // 70 bytes of name between two blanks: columns 3 to 74, the corners kept.
-  EXPECT_EQ(run.row(2), "│ ╔ " + std::string(70, 'n') + " ══╗ │");
+  // 70 bytes of name between two blanks, the last three "...": columns 3 to
+  // 74, the corners kept.
+  EXPECT_EQ(run.row(2), "│ ╔ " + std::string(67, 'n') + "... ══╗ │");
+}
+
+// Names of every shape (one long word, words that just miss the row ends,
+// dots), long enough to be shortened: the notice's last sentence stays whole
+// under the tallest copyright.
+TEST(NoticeTest, ALongNameLeavesEverySentenceOfTheNoticeWhole) {
+  const char* copyright = "1\r\n2\r\n3\r\n4\r\n5\r\n6";
+  for (int word = 1; word <= 41; ++word) {
+    std::string name;
+    while (name.size() < 120) name += std::string(word, 'n') + (word % 3 ? " " : ".");
+    NoticeRun run(name.c_str(), "d", copyright);
+    std::string notice;
+    for (int r = 15; r <= 21; ++r) notice += run.row(r);
+    EXPECT_NE(notice.find("another program."), std::string::npos) << word << "\n" << run.screen();
+    EXPECT_NE(notice.find("...'"), std::string::npos) << word;
+  }
 }
 
 TEST(NoticeTest, OnlyEnterLeaves) {

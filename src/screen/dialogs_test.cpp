@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/format.h"
 #include "screen/key_loop.h"
 #include "testing/expected_screens.h"
 #include "testing/headless_terminal.h"
@@ -112,6 +113,25 @@ TEST_F(DialogTest, ATooLongMessageLeavesOnlyTheClosingSentence) {
   EXPECT_EQ(rows[0], "The copy program cannot     ");
   EXPECT_EQ(rows[1], "continue.                   ");
   EXPECT_EQ(rows[2], std::string(28, ' '));
+}
+
+// Program names of every shape, shortened as the run shows them: each
+// message that names the program stays whole, its closing sentence too.
+TEST(ErrorBoxTest, AMessageNamingALongProgramStaysWhole) {
+  for (const char* message : {MSG_OPEN, MSG_READ}) {
+    for (int word = 1; word <= 41; ++word) {
+      std::string name;
+      while (name.size() < 120) name += std::string(word, 'n') + (word % 3 ? " " : ".");
+      HeadlessTerminal terminal;
+      Ui ui{terminal};
+      terminal.enter();
+      report_filled(ui, message, shown_program_name(name).c_str());
+      std::string text;
+      for (const std::string& row : area(terminal.pages_at_read.at(0), 7, 31, 13, 58)) text += row;
+      EXPECT_NE(text.find("...'"), std::string::npos) << word;
+      EXPECT_NE(text.find("continue."), std::string::npos) << message << " " << word << "\n" << text;
+    }
+  }
 }
 
 TEST_F(DialogTest, AMessageOver220CharactersIsCutByTheTextArea) {
