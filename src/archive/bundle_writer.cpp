@@ -142,7 +142,14 @@ std::string check_file_count(size_t files) {
 std::string check_file_name(const std::string& name) {
   if (name.empty()) return "a file name is empty";
   if (name.find('\0') != std::string::npos) return "a file name contains a NUL byte";
-  std::string shown = quoted(name);
+  std::string shown = quoted(escaped(name));
+  for (char c : name) {
+    // Other bytes would show differently, or drive the terminal, wherever
+    // the name is listed.
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+      return "file name " + shown + " holds a character outside printable ASCII";
+    }
+  }
   if (name.size() > static_cast<size_t>(MAX_NAME_LENGTH)) {
     return "file name " + shown + " is longer than " + std::to_string(MAX_NAME_LENGTH) + " bytes";
   }

@@ -1,5 +1,6 @@
 #include "text/text_helpers.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace bundlet {
@@ -80,6 +81,21 @@ Text fill_template(const char* template_text, const char* argument) {
   }
   *out = '\0';
   return result;
+}
+
+std::string escaped(const std::string& bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      shown += hex;
+    }
+  }
+  return shown;
 }
 
 }  // namespace bundlet

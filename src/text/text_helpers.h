@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/heap.h"
 
@@ -30,5 +31,9 @@ void format_long(int32_t value, char* output);
 // A new text in which every placeholder (two adjacent single quotes) holds
 // `argument` between its quotes. Null when the heap has no room.
 Text fill_template(const char* template_text, const char* argument);
+
+// `bytes` with every byte outside printable ASCII written as \xHH, so that
+// nothing from a bundle can drive the terminal it is shown on.
+std::string escaped(const std::string& bytes);
 
 }  // namespace bundlet

@@ -7,6 +7,7 @@
 #include "archive/entry_checksum.h"
 #include "platform/dos_time.h"
 #include "text/cp437.h"
+#include "text/text_helpers.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
@@ -128,21 +129,6 @@ int entry_matches(Archive& archive, int entry, bool& same) {
 }
 
 }  // namespace
-
-std::string escaped(const std::string& bytes) {
-  std::string shown;
-  for (char c : bytes) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      shown += hex;
-    }
-  }
-  return shown;
-}
 
 int list_command(const std::string& path, ToolFiles io, std::ostream& out, std::ostream& err) {
   OpenBundle bundle(io.files);

@@ -62,10 +62,6 @@ int read_accept_word(Archive& archive, bool& has_word, std::string& word);
 // device is refused before it is opened, which could block for ever.
 bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& err);
 
-// `bytes` with every byte outside printable ASCII written as \xHH, so that
-// nothing from a bundle can drive the terminal it is shown on.
-std::string escaped(const std::string& bytes);
-
 // Rows that `text` takes when placed in a box `width` columns wide: a new
 // row at each line end and when a row is full, as the notice places it.
 int placed_rows(const std::string& text, int width);
