@@ -5,6 +5,7 @@
 
 #include "archive/archive.h"
 #include "archive/entry_checksum.h"
+#include "archive/stub_mark.h"
 #include "platform/dos_time.h"
 #include "text/cp437.h"
 #include "text/text_helpers.h"
@@ -111,6 +112,25 @@ bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& 
 
 namespace {
 
+// Whether the image entry carries the stub's mark. False with `problem` set
+// when the image cannot be read.
+bool image_carries_mark(OpenBundle& bundle, std::string& problem) {
+  Archive& archive = bundle.archive;
+  std::string image;
+  uint32_t size = archive.index.records[ENTRY_IMAGE].size;
+  for (uint32_t done = 0; done < size;) {
+    uint32_t count = std::min<uint32_t>(32768, size - done);
+    Block piece;
+    if (!load_entry(archive, ENTRY_IMAGE, done, count, piece)) {
+      problem = bundle.report.message;
+      return false;
+    }
+    image.append(reinterpret_cast<const char*>(piece.get()), count);
+    done += count;
+  }
+  return carries_stub_mark(image);
+}
+
 // Whether the bytes of `entry` are those the extension block records; 0
 // after a failed read.
 int entry_matches(Archive& archive, int entry, bool& same) {
@@ -188,6 +208,9 @@ int verify_command(const std::string& path, ToolFiles io, std::ostream& out, std
       problem = entry_words(archive, entry) + " ends at the end of the file; the byte read "
                 "behind a text is missing";
     }
+  }
+  if (problem.empty() && !image_carries_mark(bundle, problem)) {
+    if (problem.empty()) problem = entry_words(archive, ENTRY_IMAGE) + " " + stub_mark_missing();
   }
   if (!problem.empty()) {
     err << "bundlet: " << path << ": " << problem << "\n";

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "archive/bundle_writer.h"
+#include "archive/stub_mark.h"
 #include "licence/licence.h"
 #include "platform/publish.h"
 #include "text/cp437.h"
@@ -101,6 +102,10 @@ bool gather(const CommandLine& line, WholeFiles& whole, BundleSpec& spec, std::s
   std::string stub_path = stub != options.end() ? stub->second : default_stub(whole);
   if (!whole.read_whole(stub_path, spec.image, problem)) {
     problem = "the stub program: " + problem;
+    return false;
+  }
+  if (!carries_stub_mark(spec.image)) {
+    problem = "the stub program: " + stub_path + " " + stub_mark_missing();
     return false;
   }
   // Too many files are refused before any is looked at.

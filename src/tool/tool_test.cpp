@@ -14,6 +14,7 @@
 
 #include "archive/bundle_writer.h"
 #include "archive/entry_checksum.h"
+#include "archive/stub_mark.h"
 #include "platform/posix_file_layer.h"
 #include "testing/bundle_builder.h"
 #include "testing/expected_screens.h"
@@ -24,6 +25,9 @@
 
 namespace bundlet {
 namespace {
+
+// A stub as pack accepts it: a program image that carries the mark.
+const std::string STUB_IMAGE = "#!stub image" + stub_mark();
 
 namespace fs = std::filesystem;
 
@@ -43,7 +47,9 @@ class Tool : public ::testing::Test {
     write("desc.txt", "Demo kit \u00e9t\u00e9\n");
     write("lic.txt", "Terms of use.\n");
     write("copy.txt", "\u2554(c) 2026\u2557\n");
-    write("STUB", "#!stub image");
+    write("STUB", STUB_IMAGE);
+    write("NOTASTUB", "#!/bin/sh\n");
+    write("EMPTY", "");
     write("A.TXT", "alpha\n");
     write("B.BIN", std::string("\0\1\2\xff", 4));
   }
@@ -95,7 +101,7 @@ TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
   EXPECT_EQ(result.err, "");
 
   BundleBuilder expected;
-  expected.image("#!stub image").description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
+  expected.image(STUB_IMAGE).description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
   expected.copyright("\xC9(c) 2026\xBB\n").accept_word("AGREE");
   expected.file("A.TXT", "alpha\n", 22629, 29637, 0755);
   expected.file("B.BIN", std::string("\0\1\2\xff", 4), 0, 0, 0640);
@@ -121,17 +127,17 @@ TEST_F(Tool, ListShowsEveryEntryAndTheAcceptanceWord) {
   EXPECT_EQ(result.out,
             "entry  name                size      offset  modified             mode  checksum"
             "          role\n"
-            "    0  bundlet-sfx           12           0  -                       -  " + sum(0, 12) +
+            "    0  bundlet-sfx           36           0  -                       -  " + sum(0, 36) +
             "  image\n"
-            "    1  DESCRIPT.TXT          13          12  -                       -  " + sum(12, 13) +
+            "    1  DESCRIPT.TXT          13          36  -                       -  " + sum(36, 13) +
             "  description\n"
-            "    2  LICENCE.TXT           23          25  -                       -  " + sum(25, 23) +
+            "    2  LICENCE.TXT           23          49  -                       -  " + sum(49, 23) +
             "  licence\n"
-            "    3  COPYRITE.TXT          11          48  -                       -  " + sum(48, 11) +
+            "    3  COPYRITE.TXT          11          72  -                       -  " + sum(72, 11) +
             "  copyright\n"
-            "    4  A.TXT                  6          59  2024-03-05 14:30:10  0644  " + sum(59, 6) +
+            "    4  A.TXT                  6          83  2024-03-05 14:30:10  0644  " + sum(83, 6) +
             "  file\n"
-            "    5  B.BIN                  4          65  2107-12-31 23:59:58  0750  " + sum(65, 4) +
+            "    5  B.BIN                  4          89  2107-12-31 23:59:58  0750  " + sum(89, 4) +
             "  file\n"
             "acceptance word: \"AGREE\"\n");
 
@@ -209,6 +215,10 @@ TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
       {{path("d1")}, path("d1") + ": not a regular file"},
       {{"--stub", path("NOSTUB"), path("A.TXT")},
        "the stub program: " + path("NOSTUB") + ": No such file or directory"},
+      {{"--stub", path("NOTASTUB"), path("A.TXT")},
+       "the stub program: " + path("NOTASTUB") + " " + stub_mark_missing()},
+      {{"--stub", path("EMPTY"), path("A.TXT")},
+       "the stub program: " + path("EMPTY") + " " + stub_mark_missing()},
   };
   for (const Case& c : cases) {
     Result result = pack(c.words);
@@ -249,7 +259,7 @@ class Verify : public Tool {
  protected:
   void SetUp() override {
     Tool::SetUp();
-    spec.image = "IMAGE";
+    spec.image = "IMAGE" + stub_mark();
     spec.description = "d";
     spec.licence = "l";
     spec.copyright = "c";
@@ -347,6 +357,16 @@ TEST_F(Verify, NamesEveryEntryWhoseBytesDifferFromThosePacked) {
   EXPECT_EQ(result.err,
             refused("entry 1 (\"DESCRIPT.TXT\") is damaged: its bytes differ from those packed") +
                 refused("entry 5 (\"TWO\") is damaged: its bytes differ from those packed"));
+}
+
+TEST_F(Verify, RefusesAnImageThatIsNoBundletSfxOfThisVersion) {
+  for (const std::string& image : {std::string("IMAGE"), std::string(""),
+                                   "IMAGE" + stub_mark().substr(0, stub_mark().size() - 1)}) {
+    spec.image = image;
+    Result result = verify(build_bundle(spec));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, refused("entry 0 (\"bundlet-sfx\") " + stub_mark_missing()));
+  }
 }
 
 TEST_F(Verify, SaysWhenABundleHasNoExtensionBlock) {
@@ -485,7 +505,7 @@ TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
   disk.add_file("desc", "Demo");
   disk.add_file("lic", "Terms");
   disk.add_file("copy", "(c)");
-  disk.add_file("STUB", "stub");
+  disk.add_file("STUB", "stub" + stub_mark());
   disk.add_file("dir/A.TXT", "alpha", ATTR_ARCHIVE, 0x5865, 0x73C5);
   std::vector<std::string> words = {"bundlet", "pack", "-o", "OUT", "--description", "desc",
                                     "--licence", "lic", "--copyright", "copy", "--stub",
@@ -498,7 +518,7 @@ TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
   EXPECT_EQ(whole.executables, std::set<std::string>{"OUT"});
 
   EXPECT_EQ(disk.bytes_of("OUT"),
-            BundleBuilder().image("stub").licence("Terms").file("A.TXT", "alpha", 0x5865, 0x73C5).bytes());
+            BundleBuilder().image("stub" + stub_mark()).licence("Terms").file("A.TXT", "alpha", 0x5865, 0x73C5).bytes());
 
   whole.refused.insert("OUT");
   std::ostringstream refused_out, refused_err;
