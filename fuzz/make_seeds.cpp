@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/bundle_writer.h"
+#include "archive/stub_mark.h"
 
 namespace fs = std::filesystem;
 using namespace bundlet;
@@ -71,6 +72,35 @@ void block_seeds(const fs::path& directory) {
   plain.extension_block = false;
   BundleLayout layout = lay_out_bundle(plain);
   write_seed(directory, "no-block", std::string(1, 5) + layout.bytes.substr(0, layout.table_offset));
+}
+
+// A bundle that a run over it can go through: an image with the stub's
+// mark, an A.TXT (which the run finds already there) and a B.BIN.
+BundleSpec run_spec(bool word, bool block) {
+  BundleSpec spec = small_spec(0);
+  spec.image += stub_mark();
+  spec.licence = "Terms.";
+  if (!word) spec.accept_word.reset();
+  if (word) spec.accept_word = "AB";
+  spec.files = {{"A.TXT", "new contents", 0x5865, 0x4A20, 0755}, {"B.BIN", std::string(300, 'b')}};
+  spec.extension_block = block;
+  return spec;
+}
+
+// Inputs as run_fuzz reads them: script keys, then the bundle; and as
+// tool_fuzz reads them: the command, then the bundle.
+void run_and_tool_seeds(const fs::path& run_directory, const fs::path& tool_directory) {
+  // ENTER, "A" and "B" typed, ENTER: the word of run_spec(true, ...).
+  const std::string typed_word("\x04\x00\x0D\x15\x00", 5);
+  for (bool block : {true, false}) {
+    std::string tag = block ? "-block" : "-plain";
+    write_seed(run_directory, "enter" + tag, std::string(1, '\0') + build_bundle(run_spec(false, block)));
+    write_seed(run_directory, "word" + tag, typed_word + build_bundle(run_spec(true, block)));
+    for (char command : {0, 1, 2}) {
+      write_seed(tool_directory, std::to_string(command) + tag,
+                 std::string(1, command) + build_bundle(run_spec(true, block)));
+    }
+  }
 }
 
 // Parameters as flow_text_fuzz reads them: top, rows - 1, left, columns - 1,
@@ -139,6 +169,7 @@ int main(int argc, char** argv) {
   licence_seeds(root / "licence_texts_fuzz");
   terminal_seeds(root / "terminal_fuzz");
   block_seeds(root / "extension_block_fuzz");
+  run_and_tool_seeds(root / "run_fuzz", root / "tool_fuzz");
   write_seed(root / "cp437_fuzz", "prose", PROSE);
   write_seed(root / "cp437_fuzz", "glyphs", "\xE2\x95\x94\xE2\x95\x90 caf\xC3\xA9 \xE2\x98\xBA \xC2\xA0");
   write_seed(root / "cp437_fuzz", "bytes", std::string("\0\x01\x1B\x7F\x80\xFF\r\n\t", 9));
