@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh libbenchmark-dev time
+scripts/install-deps.sh libbenchmark-dev time bc
 
 cmake -S . -B build-bench -G Ninja -DBUNDLET_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target bundlet_bench bundlet_install_run bundlet_terminal_run bundlet \
@@ -51,3 +51,31 @@ for mib in 16 1024; do
   echo "pack of a $mib MiB file: $wall (m:ss), peak resident memory $peak KiB"
   rm -f "$work/OUT"
 done
+
+echo
+echo "== Speed: the same payload (500 MiB in 51 files) on the same disk, each ended by sync"
+# The best of three rounds of each; every round starts with the disk synced.
+speed=$(mktemp -d -p "$PWD/build-bench")
+trap 'rm -rf "$speed" "$speed"' EXIT
+seconds() { local start end; sync; start=$(date +%s.%N); "$@"; sync; end=$(date +%s.%N); echo "$end - $start" | bc; }
+best() { sort -n | head -n1; }
+run_times=() cp_times=() tar_times=() peak=0
+for round in 1 2 3; do
+  log=$(mktemp)
+  sync
+  /usr/bin/time -v build-bench/bench/bundlet_install_run 500 51 "$speed" >"$log.out" 2>"$log"
+  run_times+=("$(sed -n 's/.*checked: \([0-9.]*\) s.*/\1/p' "$log.out")")
+  round_peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
+  [ "$round_peak" -gt "$peak" ] && peak=$round_peak
+  rm -f "$log" "$log.out"
+  [ -f "$speed/payload.tar" ] || tar -cf "$speed/payload.tar" -C "$speed/out" .
+  rm -rf "$speed/cp" "$speed/tar" && mkdir "$speed/cp" "$speed/tar"
+  cp_times+=("$(seconds cp "$speed"/out/* "$speed/cp/")")
+  tar_times+=("$(seconds tar -xf "$speed/payload.tar" -C "$speed/tar")")
+done
+run=$(printf '%s\n' "${run_times[@]}" | best)
+cp_s=$(printf '%s\n' "${cp_times[@]}" | best)
+tar_s=$(printf '%s\n' "${tar_times[@]}" | best)
+printf 'bundle run (checked): %.3f s   cp + sync: %.3f s   tar -xf + sync: %.3f s\n' "$run" "$cp_s" "$tar_s"
+printf 'run / (cp + sync): %.2f   run / (tar + sync): %.2f   peak resident memory of a run: %s KiB\n' \
+  "$(echo "$run / $cp_s" | bc -l)" "$(echo "$run / $tar_s" | bc -l)" "$peak"
