@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
   uint64_t total = mib << 20;
   ScratchFolder scratch("install");
-  fs::path root = argc > 3 ? fs::path(argv[3]) : fs::path(scratch.path());
+  fs::path root = fs::absolute(argc > 3 ? fs::path(argv[3]) : fs::path(scratch.path()));
   int status = 0;
   double seconds = 0;
   bool complete = false;
