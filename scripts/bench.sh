@@ -54,24 +54,26 @@ done
 
 echo
 echo "== Speed: the same payload (500 MiB in 51 files) on the same disk, each ended by sync"
-# The best of three rounds of each; every round starts with the disk synced.
+# The best of three rounds of each, after a first round that makes the bundle
+# and the tar and counts for nothing; every round starts with the disk synced.
 speed=$(mktemp -d -p "$PWD/build-bench")
-trap 'rm -rf "$speed" "$speed"' EXIT
+trap 'rm -rf "$work" "$speed"' EXIT
 seconds() { local start end; sync; start=$(date +%s.%N); "$@"; sync; end=$(date +%s.%N); echo "$end - $start" | bc; }
 best() { sort -n | head -n1; }
 run_times=() cp_times=() tar_times=() peak=0
-for round in 1 2 3; do
+for round in 0 1 2 3; do
   log=$(mktemp)
   sync
   /usr/bin/time -v build-bench/bench/bundlet_install_run 500 51 "$speed" >"$log.out" 2>"$log"
-  run_times+=("$(sed -n 's/.*checked: \([0-9.]*\) s.*/\1/p' "$log.out")")
+  [ "$round" -gt 0 ] && run_times+=("$(sed -n 's/.*checked: \([0-9.]*\) s.*/\1/p' "$log.out")")
   round_peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
   [ "$round_peak" -gt "$peak" ] && peak=$round_peak
   rm -f "$log" "$log.out"
   [ -f "$speed/payload.tar" ] || tar -cf "$speed/payload.tar" -C "$speed/out" .
   rm -rf "$speed/cp" "$speed/tar" && mkdir "$speed/cp" "$speed/tar"
-  cp_times+=("$(seconds cp "$speed"/out/* "$speed/cp/")")
-  tar_times+=("$(seconds tar -xf "$speed/payload.tar" -C "$speed/tar")")
+  cp_time=$(seconds cp "$speed"/out/* "$speed/cp/")
+  tar_time=$(seconds tar -xf "$speed/payload.tar" -C "$speed/tar")
+  [ "$round" -gt 0 ] && cp_times+=("$cp_time") && tar_times+=("$tar_time")
 done
 run=$(printf '%s\n' "${run_times[@]}" | best)
 cp_s=$(printf '%s\n' "${cp_times[@]}" | best)

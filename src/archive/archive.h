@@ -84,6 +84,11 @@ int check_entry(Archive& archive, int entry, uint64_t checksum);
 // a failure. 1 on success, 0 after an error box.
 int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Block& buffer);
 
+// The `count` bytes from (entry offset + delta) in place in memory, when the
+// file layer can hand them out so; null otherwise (load_entry then reads
+// them). Valid until the next use of the archive's file.
+const uint8_t* map_entry(Archive& archive, int entry, uint64_t delta, uint32_t count);
+
 // True when `name` (trimmed) is safe to create in the current directory:
 // not empty, not "." or "..", no "/" and no NUL inside.
 bool safe_file_name(const char* name);

@@ -32,4 +32,9 @@ int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Bloc
   return 1;
 }
 
+const uint8_t* map_entry(Archive& archive, int entry, uint64_t delta, uint32_t count) {
+  if (entry < 0 || entry >= MAX_INDEX_RECORDS) return nullptr;
+  return archive.files.map_bytes(archive.handle, archive.index.records[entry].offset + delta, count);
+}
+
 }  // namespace bundlet

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 
 #include "archive/entry_checksum.h"
@@ -9,10 +10,33 @@ namespace bundlet {
 
 namespace {
 
+// Writes the whole of entry `entry` into the created file `handle` straight
+// from the bundle's bytes in memory, MAPPED_CHUNK at a time, adding them to
+// `checksum`. -1 when the file layer cannot hand the bytes out so (nothing
+// was written then); 1, or 0 after the write message.
+int write_mapped(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle,
+                 EntryChecksum& checksum) {
+  uint32_t size = archive.index.records[entry].size;
+  for (uint32_t done = 0; done < size;) {
+    uint32_t count = std::min(MAPPED_CHUNK, size - done);
+    const uint8_t* bytes = map_entry(archive, entry, done, count);
+    if (bytes == nullptr) return done == 0 ? -1 : 0;
+    checksum.add(bytes, count);
+    if (!files.write_file(handle, count, bytes)) {
+      ui.error_box(MSG_WRITE);
+      return 0;
+    }
+    done += count;
+  }
+  return 1;
+}
+
 // Reads entry `entry` chunk by chunk into the created file `handle`, adding
 // each chunk to `checksum`. 0 after the read or write message.
 int write_chunks(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle,
                  EntryChecksum& checksum) {
+  int mapped = write_mapped(archive, files, ui, entry, handle, checksum);
+  if (mapped >= 0) return mapped;
   uint64_t remaining = archive.index.records[entry].size;
   uint32_t chunk = 0;
   while (remaining > 0) {

@@ -1,10 +1,12 @@
 #include "platform/posix_file_layer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -187,6 +189,18 @@ uint8_t attributes_of(const char* name) {
 
 }  // namespace
 
+void PosixFileLayer::release_read_pages(OpenFile& file) {
+  constexpr uint64_t WINDOW = uint64_t(1) << 20;
+  // Never past the mapping: the position may lie beyond the end of the file.
+  uint64_t position = std::min(file.position, file.map_size);
+  if (position < file.released) file.released = position & ~(WINDOW - 1);
+  if (position < file.released + 2 * WINDOW) return;
+  uint64_t upto = (position - WINDOW) & ~(WINDOW - 1);
+  ::madvise(const_cast<unsigned char*>(file.map) + file.released, size_t(upto - file.released),
+            MADV_DONTNEED);
+  file.released = upto;
+}
+
 PosixFileLayer::~PosixFileLayer() {
   while (!open_.empty()) abandon_file(open_.begin()->first);
 }
@@ -196,7 +210,18 @@ FileHandle PosixFileLayer::open_file(const char* path, int mode) {
   int descriptor = off_standard_streams(
       system_call([&] { return ::open(path, O_RDONLY | O_CLOEXEC); }));
   if (descriptor < 0) return 0;
-  open_[descriptor] = OpenFile{};
+  OpenFile file;
+  struct stat status{};
+  if (system_call([&] { return ::fstat(descriptor, &status); }) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size > 0) {
+    void* map = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    if (map != MAP_FAILED) {
+      ::madvise(map, size_t(status.st_size), MADV_SEQUENTIAL);
+      file.map = static_cast<const unsigned char*>(map);
+      file.map_size = uint64_t(status.st_size);
+    }
+  }
+  open_[descriptor] = file;
   return descriptor;
 }
 
@@ -261,6 +286,7 @@ int PosixFileLayer::close_file(FileHandle handle) {
   if (found == open_.end()) return 0;
   OpenFile file = found->second;
   open_.erase(found);
+  if (file.map) ::munmap(const_cast<unsigned char*>(file.map), size_t(file.map_size));
   if (file.slot < 0) return close_descriptor(handle);
   return finish_created(handle, file);
 }
@@ -269,6 +295,9 @@ void PosixFileLayer::abandon_file(FileHandle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return;
   int slot = found->second.slot;
+  if (found->second.map) {
+    ::munmap(const_cast<unsigned char*>(found->second.map), size_t(found->second.map_size));
+  }
   open_.erase(found);
   close_descriptor(handle);
   if (slot < 0) return;
@@ -277,7 +306,15 @@ void PosixFileLayer::abandon_file(FileHandle handle) {
 }
 
 int PosixFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int64_t* position) {
-  if (!open_.count(handle) || (origin != SEEK_FROM_START && origin != SEEK_FROM_END)) return 0;
+  auto found = open_.find(handle);
+  if (found == open_.end() || (origin != SEEK_FROM_START && origin != SEEK_FROM_END)) return 0;
+  if (OpenFile& file = found->second; file.map) {
+    int64_t reached = origin == SEEK_FROM_START ? offset : int64_t(file.map_size) + offset;
+    if (reached < 0) return 0;
+    file.position = uint64_t(reached);
+    if (position) *position = reached;
+    return 1;
+  }
   int whence = origin == SEEK_FROM_START ? SEEK_SET : SEEK_END;
   long reached = system_call([&] { return ::lseek(handle, off_t(offset), whence); });
   if (reached < 0) return 0;
@@ -286,6 +323,17 @@ int PosixFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int
 }
 
 int PosixFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, uint32_t* done) {
+  auto found = open_.find(handle);
+  if (found != open_.end() && found->second.map) {
+    OpenFile& file = found->second;
+    uint64_t left = file.position < file.map_size ? file.map_size - file.position : 0;
+    uint32_t got = uint32_t(std::min<uint64_t>(count, left));
+    if (got > 0) std::memcpy(buffer, file.map + file.position, got);
+    file.position += got;
+    release_read_pages(file);
+    if (done) *done = got;
+    return 1;
+  }
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   uint32_t total = 0;
   long got = open_.count(handle) ? 1 : -EBADF;
@@ -298,7 +346,9 @@ int PosixFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, u
 }
 
 int PosixFileLayer::write_file(FileHandle handle, uint32_t count, const void* buffer) {
-  if (!open_.count(handle)) return 0;
+  auto found = open_.find(handle);
+  if (found == open_.end()) return 0;
+  OpenFile& file = found->second;
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
   while (count > 0) {
     long written = system_call([&] { return ::write(handle, bytes, count); });
@@ -306,6 +356,15 @@ int PosixFileLayer::write_file(FileHandle handle, uint32_t count, const void* bu
     if (written <= 0) return 0;  // a full disk shows as a short write, then an error
     bytes += written;
     count -= uint32_t(written);
+    file.written += uint64_t(written);
+  }
+  // The disk starts on what is written while the copy goes on, so that the
+  // flush before the file is named waits for little.
+  constexpr uint64_t START_EVERY = uint64_t(1) << 20;
+  if (file.written - file.started >= START_EVERY) {
+    ::sync_file_range(handle, off_t(file.started), off_t(file.written - file.started),
+                      SYNC_FILE_RANGE_WRITE);
+    file.started = file.written;
   }
   return 1;
 }
@@ -338,6 +397,16 @@ void PosixFileLayer::set_file_time(FileHandle handle, uint16_t date, uint16_t ti
   if (!open_.count(handle) || date == 0 || !dos_local_time(date, time, &when)) return;
   timespec times[2] = {{when, 0}, {when, 0}};
   system_call([&] { return ::futimens(handle, times); });
+}
+
+const uint8_t* PosixFileLayer::map_bytes(FileHandle handle, uint64_t offset, uint32_t count) {
+  auto found = open_.find(handle);
+  if (found == open_.end() || !found->second.map) return nullptr;
+  OpenFile& file = found->second;
+  if (offset > file.map_size || count > file.map_size - offset) return nullptr;
+  file.position = offset;
+  release_read_pages(file);
+  return file.map + offset;
 }
 
 void PosixFileLayer::set_file_mode(FileHandle handle, uint16_t mode) {
