@@ -13,7 +13,7 @@ namespace bundlet {
 inline constexpr uint32_t CHUNK_SIZE = 16384;
 // Where the file layer hands out the bundle's bytes in memory, files are
 // written from there in pieces of this size instead.
-inline constexpr uint32_t MAPPED_CHUNK = uint32_t(1) << 20;
+inline constexpr uint32_t MAPPED_CHUNK = uint32_t(512) << 10;
 inline constexpr int EXISTING_PANELS = 21;
 inline constexpr int LIST_SLOTS = 15;
 

@@ -190,7 +190,7 @@ uint8_t attributes_of(const char* name) {
 }  // namespace
 
 void PosixFileLayer::release_read_pages(OpenFile& file) {
-  constexpr uint64_t WINDOW = uint64_t(1) << 20;
+  constexpr uint64_t WINDOW = uint64_t(256) << 10;
   // Never past the mapping: the position may lie beyond the end of the file.
   uint64_t position = std::min(file.position, file.map_size);
   if (position < file.released) file.released = position & ~(WINDOW - 1);
