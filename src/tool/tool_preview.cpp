@@ -36,6 +36,7 @@ class EverythingExists : public FileLayer {
     *bytes_per_cluster = 4096;
   }
   void set_file_time(FileHandle, uint16_t, uint16_t) override {}
+  void set_file_mode(FileHandle, uint16_t) override {}
 };
 
 // Answers the run's waits and names each screen it keeps. A screen that

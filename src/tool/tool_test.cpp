@@ -578,7 +578,7 @@ TEST_F(Tool, PackNeverWritesOverAnInputOrAnythingButAFile) {
   }
   EXPECT_EQ(read("A.TXT"), "alpha\n");
   EXPECT_EQ(read("lic.txt"), "Terms of use.\n");
-  EXPECT_EQ(read("STUB"), "#!stub image");
+  EXPECT_EQ(read("STUB"), STUB_IMAGE);
   EXPECT_TRUE(fs::is_fifo(dir / "FIFO"));
   EXPECT_FALSE(fs::exists(dir / "-"));
   EXPECT_TRUE(leftovers(dir).empty());
@@ -614,13 +614,14 @@ TEST_F(Tool, PackToldEveryTextProblemAtOnceAndByHowMuchALicenceIsTooLong) {
 TEST_F(Tool, PackTakesTheLicenceAsWrittenInEitherSpelling) {
   // A header for the word given is the header the bundle needs: not doubled.
   write("agree.txt", "@AGREE@\r\nTerms\rwith a lone CR.");
+  fs::permissions(dir / "A.TXT", fs::perms(0644));
   ASSERT_EQ(run({"pack", "-o", path("OUT"), "--description", path("desc.txt"), "--license",
                  path("agree.txt"), "--copyright", path("copy.txt"), "--stub", path("STUB"),
                  "--accept-word", "AGREE", path("A.TXT")})
                 .status,
             0);
   BundleSpec spec;
-  spec.image = "#!stub image";
+  spec.image = STUB_IMAGE;
   spec.description = "Demo kit \x82t\x82\n";
   spec.licence = "@AGREE@\r\nTerms\r\nwith a lone CR.";
   spec.copyright = "\xC9(c) 2026\xBB\n";
