@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
   terminal_seeds(root / "terminal_fuzz");
   block_seeds(root / "extension_block_fuzz");
   run_and_tool_seeds(root / "run_fuzz", root / "tool_fuzz");
+  // The word "AB", typed with edits and keys of every kind, then ENTER.
+  write_seed(root / "key_field_fuzz", "typed", std::string("\x02\x00\x01", 3) +
+                                                 "xA\x7f\x1b[DB\x1b[3~\x1b[Cb\r\x1bOP\x1b[6~ab\r");
   write_seed(root / "cp437_fuzz", "prose", PROSE);
   write_seed(root / "cp437_fuzz", "glyphs", "\xE2\x95\x94\xE2\x95\x90 caf\xC3\xA9 \xE2\x98\xBA \xC2\xA0");
   write_seed(root / "cp437_fuzz", "bytes", std::string("\0\x01\x1B\x7F\x80\xFF\r\n\t", 9));
