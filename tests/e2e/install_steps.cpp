@@ -372,4 +372,11 @@ ExitStatus InstallRun::end_with_enter() {
   return session.wait_exit();
 }
 
+testing::AssertionResult InstallRun::shows_failed_copy(const std::vector<std::string>& message_rows) {
+  testing::AssertionResult box = shows(ERROR_TOP, ERROR_LEFT, error_box_rows(message_rows));
+  if (!box) return box;
+  press(Key::ENTER);
+  return shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE);
+}
+
 }  // namespace bundlet::e2e

@@ -147,6 +147,9 @@ class InstallRun {
   void send_key(const std::string& bytes);
   // ENTER, then the end of the program.
   ExitStatus end_with_enter();
+  // Waits for the error box of `message_rows`, answers it with ENTER and
+  // waits for "Copy Incomplete": a copy that failed.
+  testing::AssertionResult shows_failed_copy(const std::vector<std::string>& message_rows);
   int last_page() const { return static_cast<int>(pages.size()) - 1; }
 
   BundleSpec spec;

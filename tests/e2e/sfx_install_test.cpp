@@ -254,11 +254,8 @@ TEST(SfxInstall, AFileThatCannotBeCreatedStopsTheCopyAndEndsWithZero) {
   // A directory of the name is listed under its bare name.
   ASSERT_TRUE(run.shows_before_beep(warning_screen({"DOCS"}), 1));
   run.press(Key::ENTER);
-  ASSERT_TRUE(run.shows(ERROR_TOP, ERROR_LEFT,
-                        error_box_rows({"An error was encountered", "while trying to create a",
-                                        "file.  The copy program", "cannot continue."})));
-  run.press(Key::ENTER);
-  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ASSERT_TRUE(run.shows_failed_copy({"An error was encountered", "while trying to create a",
+                                     "file.  The copy program", "cannot continue."}));
   ExitStatus status = run.end_with_enter();
   EXPECT_EQ(status, ExitStatus::code_of(0)) << status;
   expect_terminal_given_back(run.session);

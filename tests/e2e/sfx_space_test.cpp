@@ -254,11 +254,8 @@ TEST(SfxFileSizeLimit, IsAWriteFailureThatLeavesNoHalfFileAndEndsWithZero) {
   ASSERT_TRUE(run.pass_notice());
   ASSERT_TRUE(run.page_to_final());
   ASSERT_TRUE(run.accept());
-  ASSERT_TRUE(run.shows(ERROR_TOP, ERROR_LEFT,
-                        error_box_rows({"An error was encountered", "while writing to the output",
-                                        "file.  The copy program", "cannot continue."})));
-  run.press(Key::ENTER);
-  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  ASSERT_TRUE(run.shows_failed_copy({"An error was encountered", "while writing to the output",
+                                     "file.  The copy program", "cannot continue."}));
   ExitStatus status = run.end_with_enter();
   EXPECT_EQ(status, ExitStatus::code_of(0)) << status;
   expect_terminal_given_back(run.session);
