@@ -17,15 +17,23 @@ namespace {
 int write_mapped(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle,
                  EntryChecksum& checksum) {
   uint32_t size = archive.index.records[entry].size;
+  if (map_entry(archive, entry, 0, size) == nullptr) return -1;
   for (uint32_t done = 0; done < size;) {
     uint32_t count = std::min(MAPPED_CHUNK, size - done);
+    // Asked again a piece at a time, so that the pieces behind are let go.
     const uint8_t* bytes = map_entry(archive, entry, done, count);
-    if (bytes == nullptr) return done == 0 ? -1 : 0;
-    checksum.add(bytes, count);
+    if (bytes == nullptr) {
+      report_filled(ui, MSG_READ, shown_program_name(archive.program_name).c_str());
+      return 0;
+    }
+    // Written first: should the bundle shrink under the mapping, the write
+    // fails (the system cannot read the bytes) before the checksum touches
+    // them.
     if (!files.write_file(handle, count, bytes)) {
       ui.error_box(MSG_WRITE);
       return 0;
     }
+    checksum.add(bytes, count);
     done += count;
   }
   return 1;
