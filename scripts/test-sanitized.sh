@@ -16,4 +16,7 @@ cmake --build build-asan
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
-ctest --output-on-failure --no-tests=error -j2
+# A sanitized stub links the shared libraries: the tests of the static stub
+# itself (its size, a run in an empty root) are for the normal build.
+ctest --output-on-failure --no-tests=error -j2 -E '^(SfxNewRoot|SfxStub)\.'
+

@@ -167,7 +167,9 @@ TEST_F(Output, GlyphsAreUtf8OrTheLineDrawingSet) {
 
 TEST_F(Output, EightColoursShowBrightAsBoldAndNoColoursAsReverseVideo) {
   page.put_text(0, 0, "E", 0x4F);
-  ScreenOutput eight(builtin_xterm_description(false), true, 8);
+  // The output keeps the description it is given: it must outlive it.
+  TerminalDescription no_colour_names = builtin_xterm_description(false);
+  ScreenOutput eight(no_colour_names, true, 8);
   EXPECT_NE(show(eight).find(std::string(RESET) + "\x1b[1m\x1b[37m\x1b[41mE"), std::string::npos);
   page.put_text(0, 0, "M", 0x70);
   ScreenOutput mono(xterm, true, 0);
