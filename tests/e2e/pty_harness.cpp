@@ -77,8 +77,8 @@ ExitStatus status_of(int wait_status) {
   return status;
 }
 
-// The environment of the child: ours, less what would change how curses
-// sees the terminal, plus the options.
+// The environment of the child: ours, less what would change how the
+// program sees the terminal, plus the options.
 std::vector<std::string> child_environment(const PtyOptions& options) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {

@@ -140,7 +140,7 @@ class PtySession {
   // Whether the terminal shows its main screen (not the alternate one).
   bool on_main_screen();
   // Whether the terminal is back in line mode: ICANON and ECHO on, as a
-  // shell leaves it and curses programs must restore it.
+  // shell leaves it and every full-screen program must restore it.
   bool terminal_in_line_mode();
 
   // Waits, reading output, until the condition holds; false at the deadline.
