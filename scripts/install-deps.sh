@@ -4,7 +4,7 @@
 set -euo pipefail
 # The stub links the C and C++ libraries statically (g++ brings their
 # archives); the new-root test needs unshare and mount.
-packages=(cmake ninja-build g++ libgtest-dev libvterm-dev libxxhash-dev locales python3 util-linux mount "$@")
+packages=(cmake ninja-build g++ libgtest-dev libvterm-dev libxxhash-dev python3 util-linux mount "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -17,8 +17,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
-# The terminal tests run in a UTF-8 locale.
-if ! locale -a 2>/dev/null | grep -qi '^c\.utf-\?8$'; then
-  echo "No C.UTF-8 locale found; the terminal tests need one." >&2
 fi
