@@ -28,17 +28,13 @@ class TtyTerminal;
 TtyTerminal* active_terminal = nullptr;
 void restore_active_terminal();
 
-int64_t monotonic_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
 int64_t monotonic_ns() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+int64_t monotonic_ms() { return monotonic_ns() / 1'000'000; }
 
 void sleep_ns(int64_t ns) {
   timespec pause{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
