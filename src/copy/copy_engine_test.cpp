@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <csignal>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "archive/bundle_writer.h"
 #include "copy/copy.h"
+#include "platform/interrupt.h"
 #include "platform/posix_file_layer.h"
 #include "testing/bundle_builder.h"
 #include "testing/expected_screens.h"
@@ -345,6 +348,32 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("B.TXT"), spec.files[1].bytes);
   EXPECT_NE(fs::status("B.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST_F(RealDirectoryTest, CtrlCWhileAReadOnlyFileIsReplacedLeavesItReadOnly) {
+  BundleBuilder bundle;
+  bundle.file("A.TXT", pattern(20000, 1)).file("B.TXT", pattern(20000, 2));
+  const std::string own = scratch_.file("SETUP");
+  scratch_.write("SETUP", bundle.bytes());
+  std::ofstream("B.TXT", std::ios::binary) << "old B";
+  fs::permissions("B.TXT", fs::perms::owner_read);
+
+  EXPECT_EXIT(
+      {
+        PosixFileLayer posix;
+        RunFixture run(posix);
+        WatchedFiles files(run);
+        if (run.read(own) != 1) std::_Exit(1);
+        // Ctrl-C lands once B.TXT has been made writable for its replacement.
+        files.arm_at = "B.TXT";
+        files.arm = [](FaultFileLayer&) { terminate_for_signal(SIGINT); };
+        run.terminal.enter();  // the list
+        copy_phase(run.archive, files, run.ui, 40000);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(128 + SIGINT), "");
+  EXPECT_EQ(contents("B.TXT"), "old B");
+  EXPECT_EQ(fs::status("B.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 }  // namespace
