@@ -33,13 +33,6 @@ void to_dos_time(time_t when, uint16_t& date, uint16_t& time) {
 
 }  // namespace
 
-int publish_file(const std::string& path, const std::string& bytes, bool executable,
-                 std::string& error) {
-  StagedFile file;
-  return file.open(path, error) && file.append(bytes.data(), bytes.size(), error) &&
-         file.finish(executable, error);
-}
-
 int read_file_facts(const std::string& path, FileFacts& facts, std::string& error) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) {

@@ -1,19 +1,11 @@
-// Whole files for the publisher's tool: a bundle appears complete under its
-// name or not at all, and the facts of the files it carries are read here.
+// Whole files for the publisher's tool: the facts of the files a bundle
+// carries, texts read whole, and what a path names.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace bundlet {
-
-// Writes `bytes` as the whole new content of `path`: into a temporary file
-// beside it, flushed to disk, given mode 0755 (`executable`) or 0666 less
-// the umask, then renamed over `path` (a link of that name is replaced, not
-// followed). The termination signals wait until it is done. 1 on success;
-// 0 with `error` saying why, the temporary file removed and `path` untouched.
-int publish_file(const std::string& path, const std::string& bytes, bool executable,
-                 std::string& error);
 
 // What the tool records of a file it packs.
 struct FileFacts {

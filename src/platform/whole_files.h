@@ -28,10 +28,6 @@ class WholeFiles {
   virtual int read_facts(const std::string& path, FileFacts& facts, std::string& error) = 0;
   // The whole regular file `path`. 1, or 0 with `error`.
   virtual int read_whole(const std::string& path, std::string& bytes, std::string& error) = 0;
-  // `bytes` as the whole new content of `path`, in one piece. 1, or 0 with
-  // `error` and `path` untouched.
-  virtual int publish(const std::string& path, const std::string& bytes, bool executable,
-                      std::string& error) = 0;
   // A new whole file `path` made of the pieces `produce` appends, put in
   // place only when `produce` returns 1; else dropped, with `error` as the
   // writer or `produce` set it. 1, or 0 with `error` and `path` untouched.
@@ -51,10 +47,6 @@ class PosixWholeFiles : public WholeFiles {
   }
   int read_whole(const std::string& path, std::string& bytes, std::string& error) override {
     return read_whole_file(path, bytes, error);
-  }
-  int publish(const std::string& path, const std::string& bytes, bool executable,
-              std::string& error) override {
-    return publish_file(path, bytes, executable, error);
   }
   int publish_pieces(const std::string& path, bool executable,
                      const std::function<int(PieceWriter&)>& produce,

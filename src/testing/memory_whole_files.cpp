@@ -37,17 +37,6 @@ int MemoryWholeFiles::read_whole(const std::string& path, std::string& bytes, st
   return 1;
 }
 
-int MemoryWholeFiles::publish(const std::string& path, const std::string& bytes, bool executable,
-                              std::string& error) {
-  if (refused.count(path)) {
-    error = path + ": Permission denied";
-    return 0;
-  }
-  disk_.add_file(path, bytes);
-  if (executable) executables.insert(path);
-  return 1;
-}
-
 int MemoryWholeFiles::publish_pieces(const std::string& path, bool executable,
                                      const std::function<int(PieceWriter&)>& produce,
                                      std::string& error) {
@@ -58,7 +47,14 @@ int MemoryWholeFiles::publish_pieces(const std::string& path, bool executable,
     }
     std::string whole;
   } writer;
-  return produce(writer) && publish(path, writer.whole, executable, error);
+  if (!produce(writer)) return 0;
+  if (refused.count(path)) {
+    error = path + ": Permission denied";
+    return 0;
+  }
+  disk_.add_file(path, writer.whole);
+  if (executable) executables.insert(path);
+  return 1;
 }
 
 }  // namespace bundlet

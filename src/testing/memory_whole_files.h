@@ -22,8 +22,6 @@ class MemoryWholeFiles : public WholeFiles {
   int read_facts(const std::string& path, FileFacts& facts, std::string& error) override;
   int read_whole(const std::string& path, std::string& bytes, std::string& error) override;
   // Adds the file; a path in `refused` fails with "PATH: Permission denied".
-  int publish(const std::string& path, const std::string& bytes, bool executable,
-              std::string& error) override;
   int publish_pieces(const std::string& path, bool executable,
                      const std::function<int(PieceWriter&)>& produce,
                      std::string& error) override;
