@@ -41,10 +41,12 @@ constexpr CommandHelp COMMANDS[] = {
      "that code page 437 lacks is refused with its file, line and column.\n",
      "--output= --description= --licence= --copyright= --accept-word= --stub="},
     {"list", "bundlet list BUNDLE\n",
-     "Shows every entry of BUNDLE with its size, offset and date, and the\n"
-     "acceptance word.\n",
+     "Shows every entry of BUNDLE with its size, offset, date, permission bits\n"
+     "and checksum, and the acceptance word.\n",
      ""},
-    {"verify", "bundlet verify BUNDLE\n", "Checks that BUNDLE will run; prints ok or what is wrong.\n",
+    {"verify", "bundlet verify BUNDLE\n",
+     "Checks that BUNDLE will run and recomputes the checksum of every entry;\n"
+     "prints ok, or what is wrong (each damaged entry by name) with exit status 1.\n",
      ""},
     {"preview", "bundlet preview [--page N] BUNDLE\n",
      "Prints, as text, every screen of a run of BUNDLE, in the run's order and as\n"
