@@ -196,6 +196,10 @@ int run_command(int argc, char** argv, ToolFiles io, std::ostream& out, std::ost
     out << "usage: " << help->usage << "\n" << help->help;
     return EXIT_DONE;
   }
+  // A known command after "help" was answered above.
+  if (command == "help" && argc == 3 && !is_help(argv[2])) {
+    return usage_error(err, "unknown command '" + std::string(argv[2]) + "'");
+  }
   if (is_help(command) || command == "help") {
     out << usage_lines() << HELP;
     return EXIT_DONE;

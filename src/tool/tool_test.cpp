@@ -672,6 +672,10 @@ TEST_F(Tool, EachCommandHasItsHelpOnStandardOutput) {
     }
   }
   EXPECT_NE(run({"pack", "-h"}).out.find("--license"), std::string::npos);
+  Result unknown = run({"help", "pakc"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err.rfind("bundlet: unknown command 'pakc'\n", 0), 0u) << unknown.err;
 }
 
 // Fails every write, as a full disk or a closed pipe does.
