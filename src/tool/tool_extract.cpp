@@ -3,7 +3,7 @@
 // get the same temporary names, checks, dates and modes as in a run.
 #include "archive/archive.h"
 #include "copy/copy.h"
-#include "platform/page_terminal.h"
+#include "terminal/page_terminal.h"
 #include "platform/working_directory.h"
 #include "text/cp437.h"
 #include "tool/tool_internal.h"

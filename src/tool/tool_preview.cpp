@@ -6,7 +6,7 @@
 // copy writes is thrown away.
 #include "archive/archive.h"
 #include "driver/main_sequence.h"
-#include "platform/page_terminal.h"
+#include "terminal/page_terminal.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {

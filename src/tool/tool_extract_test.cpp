@@ -1,0 +1,91 @@
+#include "tool/tool_test_kit.h"
+
+namespace bundlet {
+namespace {
+
+class Extract : public Tool {
+ protected:
+  void SetUp() override {
+    Tool::SetUp();
+    fs::create_directory(dir / "target");
+    write("SETUP", BundleBuilder()
+                       .file("README.TXT", "read me\r\n", 0x5865, 0x73C5)  // 2024-03-05 14:30:10
+                       .file("DATA.BIN", std::string(40000, '\xA5'), 0x2F9F, 0xBF7D)
+                       .bytes());
+  }
+  Result extract(std::vector<std::string> more) {
+    std::vector<std::string> words = {"extract", path("SETUP"), "-C", path("target")};
+    words.insert(words.end(), more.begin(), more.end());
+    return run(words);
+  }
+  std::vector<std::string> target_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "target")) {
+      names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Whether target/`name` was last modified at `when` (local time).
+  bool modified_at(const std::string& name, const std::string& when) {
+    write("reference", "");
+    touch("reference", when);
+    return fs::last_write_time(dir / "target" / name) == fs::last_write_time(dir / "reference");
+  }
+};
+
+TEST_F(Extract, WritesEveryFileByteForByteWithItsDate) {
+  std::string before = fs::current_path();
+  Result result = extract({"--accept-licence"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, path("target") + "/README.TXT  9 bytes\n" + path("target") +
+                            "/DATA.BIN  40000 bytes\n");
+  EXPECT_EQ(read("target/README.TXT"), "read me\r\n");
+  EXPECT_EQ(read("target/DATA.BIN"), std::string(40000, '\xA5'));
+  EXPECT_TRUE(modified_at("README.TXT", "2024-03-05 14:30:10"));
+  EXPECT_TRUE(modified_at("DATA.BIN", "2003-12-31 23:59:58"));
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Extract, WritesNothingWithoutTheLicenceAcceptedOrOverAnExistingFile) {
+  Result refused = extract({});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "bundlet: extract writes nothing until the licence is accepted with "
+                         "--accept-licence; read it first: bundlet licence " + path("SETUP") + "\n");
+  EXPECT_TRUE(target_names().empty());
+
+  write("target/DATA.BIN", "mine");
+  write("elsewhere", "keep");
+  fs::create_symlink(dir / "elsewhere", dir / "target" / "README.TXT");
+  Result existing = extract({"--accept-licence"});
+  EXPECT_EQ(existing.status, 1);
+  EXPECT_EQ(existing.out, "");
+  EXPECT_EQ(existing.err,
+            "bundlet: " + path("target") + "/README.TXT exists; --overwrite replaces it\n" +
+                "bundlet: " + path("target") + "/DATA.BIN exists; --overwrite replaces it\n");
+  EXPECT_EQ(read("target/DATA.BIN"), "mine");
+
+  // With --overwrite the link is replaced, never written through.
+  Result replaced = extract({"--accept-license", "--overwrite"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_FALSE(fs::is_symlink(dir / "target" / "README.TXT"));
+  EXPECT_EQ(read("target/README.TXT"), "read me\r\n");
+  EXPECT_EQ(read("elsewhere"), "keep");
+  EXPECT_EQ(target_names(), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
+
+  Result no_directory = run({"extract", path("SETUP"), "-C", path("none"), "--accept-licence"});
+  EXPECT_EQ(no_directory.status, 1);
+  EXPECT_EQ(no_directory.err, "bundlet: " + path("none") + ": No such file or directory\n");
+}
+
+TEST_F(Extract, AFileThatCannotBeWrittenEndsWithOne) {
+  fs::create_directory(dir / "target" / "DATA.BIN");
+  Result result = extract({"--accept-licence", "--overwrite"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, path("target") + "/README.TXT  9 bytes\n");
+  EXPECT_EQ(result.err, "bundlet: " + path("target") +
+                            "/DATA.BIN: An error was encountered while trying to create a file.\n");
+}
+
+}  // namespace
+}  // namespace bundlet

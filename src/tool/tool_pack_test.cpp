@@ -1,0 +1,279 @@
+#include "tool/tool_test_kit.h"
+
+namespace bundlet {
+namespace {
+
+TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
+  // Local time is UTC here, so this is the DOS date and time recorded.
+  touch("A.TXT", "2024-03-05 14:30:10");
+  touch("B.BIN", "1979-12-31 23:59:59");  // before DOS dates begin: recorded as 0
+  // Permission bits are recorded; set-id and sticky bits are not.
+  fs::permissions(dir / "A.TXT", fs::perms(0755));
+  fs::permissions(dir / "B.BIN", fs::perms(07640));
+  Result result = pack({"--accept-word", "AGREE", path("A.TXT"), path("B.BIN")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+
+  BundleBuilder expected;
+  expected.image(STUB_IMAGE).description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
+  expected.copyright("\xC9(c) 2026\xBB\n").accept_word("AGREE");
+  expected.file("A.TXT", "alpha\n", 22629, 29637, 0755);
+  expected.file("B.BIN", std::string("\0\1\2\xff", 4), 0, 0, 0640);
+  EXPECT_EQ(read("OUT"), expected.bytes());
+  EXPECT_NE(fs::status(dir / "OUT").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(Tool, PackReplacesTheOutputAsAWhole) {
+  write("target", "keep me");
+  fs::create_symlink(dir / "target", dir / "OUT");
+  ASSERT_EQ(pack({path("A.TXT")}).status, 0);
+  // The link is replaced, not written through.
+  EXPECT_FALSE(fs::is_symlink(dir / "OUT"));
+  EXPECT_EQ(read("target"), "keep me");
+  EXPECT_EQ(run({"verify", path("OUT")}).out, "ok\n");
+
+  fs::create_directory(dir / "ADIR");
+  Result result = pack({path("A.TXT")}, "ADIR");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "bundlet: " + path("ADIR") + ": Is a directory\n");
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".bundlet-", 0), std::string::npos)
+        << "temporary file left: " << entry.path();
+  }
+}
+
+TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
+  write("d1/DUP.TXT", "1");
+  write("d2/DUP.TXT", "2");
+  write("THIRTEEN.CHAR", "x");
+  write("Fit.txt", "x");
+  write("ENDS ", "x");
+  write("lic7501.txt", std::string(7501, 'L'));
+  write("lic7492.txt", std::string(7492, 'L'));
+  write("lic7500.txt", std::string(7500, 'L'));
+  write("euro.txt", "price: 5 \u20ac");
+  write("bad.txt", "\xef\xbb\xbfok\n\xc3(");  // the byte order mark is no column
+  write("atlic.txt", "@OWN@\r\nterms");
+  std::vector<std::string> many;
+  for (int i = 0; i < 52; ++i) {
+    write("many/F" + std::to_string(i), "x");
+    many.push_back(path("many/F" + std::to_string(i)));
+  }
+  write("HUGE.BIN", "");
+  fs::resize_file(dir / "HUGE.BIN", 0x100000000ull);  // sparse: nothing is written
+
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {many, "too many files: 52; at most 51 fit"},
+      {{path("THIRTEEN.CHAR")}, "file name \"THIRTEEN.CHAR\" is longer than 12 bytes"},
+      {{path("Fit.txt")}, "file name \"Fit.txt\" begins with \"fit\", which would end the index"},
+      {{path("ENDS ")}, "file name \"ENDS \" ends with a blank"},
+      {{path("d1/DUP.TXT"), path("d2/DUP.TXT")}, "file name \"DUP.TXT\" is given twice"},
+      {{"--licence", path("lic7501.txt"), path("A.TXT")},
+       "licence entry is 7501 bytes (acceptance-word header included), 1 byte too many; "
+       "at most 7500 fit"},
+      {{"--licence", path("lic7492.txt"), "--accept-word", "AGREE", path("A.TXT")},
+       "licence entry is 7501 bytes (acceptance-word header included), 1 byte too many; "
+       "at most 7500 fit"},
+      {{"--accept-word", std::string(46, 'W'), path("A.TXT")},
+       "acceptance word is 46 bytes; at most 45 fit"},
+      {{"--accept-word", "A@B", path("A.TXT")}, "acceptance word contains \"@\""},
+      {{"--accept-word", "\u20ac", path("A.TXT")},
+       "--accept-word: byte offset 0: character U+20AC is not in code page 437"},
+      {{"--licence", path("atlic.txt"), "--accept-word", "W", path("A.TXT")},
+       "licence text begins with its own \"@\" header, and an acceptance word was given too"},
+      {{path("HUGE.BIN")}, "file \"HUGE.BIN\" is 4 GiB or larger"},
+      {{"--description", path("euro.txt"), path("A.TXT")},
+       path("euro.txt") + ":1:10: character U+20AC is not in code page 437"},
+      {{"--copyright", path("bad.txt"), path("A.TXT")},
+       path("bad.txt") + ":2:1: not valid UTF-8 (byte C3)"},
+      {{path("MISSING")}, path("MISSING") + ": No such file or directory"},
+      {{path("d1")}, path("d1") + ": not a regular file"},
+      {{"--stub", path("NOSTUB"), path("A.TXT")},
+       "the stub program: " + path("NOSTUB") + ": No such file or directory"},
+      {{"--stub", path("NOTASTUB"), path("A.TXT")},
+       "the stub program: " + path("NOTASTUB") + " " + stub_mark_missing()},
+      {{"--stub", path("EMPTY"), path("A.TXT")},
+       "the stub program: " + path("EMPTY") + " " + stub_mark_missing()},
+  };
+  for (const Case& c : cases) {
+    Result result = pack(c.words);
+    EXPECT_EQ(result.status, 1) << c.message;
+    EXPECT_EQ(result.err, "bundlet: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir / "OUT")) << c.message;
+  }
+  // The limits themselves are accepted.
+  EXPECT_EQ(pack({"--licence", path("lic7500.txt"), path("A.TXT")}).status, 0);
+}
+
+TEST_F(Tool, PackWarnsWhenTheNoticeCannotShowATextWhole) {
+  write("desc4.txt", "one\ntwo\nthree\nfour\n");
+  write("copy7.txt", "1\n2\n3\n4\n5\n6\n7");
+  Result result = pack({"--description", path("desc4.txt"), "--copyright", path("copy7.txt"),
+                        path("A.TXT")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "bundlet: warning: the description takes 4 rows; the notice shows 3 rows of 70 "
+            "columns, the rest is cut off\n"
+            "bundlet: warning: the copyright takes 7 rows; the notice shows 6 rows of 72 "
+            "columns, the rest is cut off\n");
+  EXPECT_EQ(pack({path("A.TXT")}).err, "");
+}
+
+TEST(PlacedRows, CountsRowsAsTheNoticePlacesText) {
+  EXPECT_EQ(placed_rows("", 10), 0);
+  EXPECT_EQ(placed_rows("abcdefghij\r\n\r\nxyz", 10), 2);  // the wrap swallows a line end
+  EXPECT_EQ(placed_rows("abcdefghi\r\n\r\nxyz", 10), 3);
+  EXPECT_EQ(placed_rows("ab\ncd\n\nef", 10), 4);
+  EXPECT_EQ(placed_rows("\r\nab", 10), 2);
+  EXPECT_EQ(placed_rows("ab\r\n\r\n", 10), 1);  // trailing line ends show nothing
+  EXPECT_EQ(placed_rows(std::string(21, 'x'), 10), 3);
+  EXPECT_EQ(placed_rows("a\rb", 10), 2);
+}
+
+
+// The tool over the in-memory doubles: what pack publishes, list reads
+// through the same file layer the run uses.
+TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
+  MemoryFileLayer disk;
+  MemoryWholeFiles whole(disk);
+  disk.add_file("desc", "Demo");
+  disk.add_file("lic", "Terms");
+  disk.add_file("copy", "(c)");
+  disk.add_file("STUB", "stub" + stub_mark());
+  disk.add_file("dir/A.TXT", "alpha", ATTR_ARCHIVE, 0x5865, 0x73C5);
+  std::vector<std::string> words = {"bundlet", "pack", "-o", "OUT", "--description", "desc",
+                                    "--licence", "lic", "--copyright", "copy", "--stub",
+                                    "STUB", "dir/A.TXT"};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  std::ostringstream out, err;
+  ASSERT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {disk, whole}, out, err), 0)
+      << err.str();
+  EXPECT_EQ(whole.executables, std::set<std::string>{"OUT"});
+
+  EXPECT_EQ(disk.bytes_of("OUT"),
+            BundleBuilder().image("stub" + stub_mark()).licence("Terms").file("A.TXT", "alpha", 0x5865, 0x73C5).bytes());
+
+  whole.refused.insert("OUT");
+  std::ostringstream refused_out, refused_err;
+  EXPECT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {disk, whole}, refused_out,
+                     refused_err),
+            1);
+  EXPECT_EQ(refused_err.str(), "bundlet: OUT: Permission denied\n");
+}
+
+// The names in the test's folder that a failed pack could have left.
+std::vector<std::string> leftovers(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename();
+    if (name == "OUT" || name.rfind(".bundlet-", 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+TEST_F(Tool, PackNeverWritesOverAnInputOrAnythingButAFile) {
+  fs::create_hard_link(dir / "A.TXT", dir / "LINKED");
+  ASSERT_EQ(std::system(("mkfifo '" + path("FIFO") + "'").c_str()), 0);
+  struct Case {
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {path("A.TXT"), path("A.TXT") + ": the output is also an input (a file to carry " +
+                          path("A.TXT") + "); name another output"},
+      {path("LINKED"), path("LINKED") + ": the output is also an input (a file to carry " +
+                           path("A.TXT") + "); name another output"},
+      {path("lic.txt"), path("lic.txt") + ": the output is also an input (--licence " +
+                            path("lic.txt") + "); name another output"},
+      {path("STUB"), path("STUB") + ": the output is also an input (--stub " + path("STUB") +
+                         "); name another output"},
+      {"-", "-o -: a bundle is an executable file; it is not written to standard output"},
+      {path("FIFO"), path("FIFO") + ": exists and is not a regular file; it is not replaced"},
+  };
+  for (const Case& c : cases) {
+    Result result = run({"pack", "-o", c.output, "--description", path("desc.txt"), "--licence",
+                         path("lic.txt"), "--copyright", path("copy.txt"), "--stub", path("STUB"),
+                         path("A.TXT")});
+    EXPECT_EQ(result.status, 1) << c.output;
+    EXPECT_EQ(result.err, "bundlet: " + c.message + "\n");
+  }
+  EXPECT_EQ(read("A.TXT"), "alpha\n");
+  EXPECT_EQ(read("lic.txt"), "Terms of use.\n");
+  EXPECT_EQ(read("STUB"), STUB_IMAGE);
+  EXPECT_TRUE(fs::is_fifo(dir / "FIFO"));
+  EXPECT_FALSE(fs::exists(dir / "-"));
+  EXPECT_TRUE(leftovers(dir).empty());
+}
+
+TEST_F(Tool, PackToldEveryTextProblemAtOnceAndByHowMuchALicenceIsTooLong) {
+  write("typo.txt", "\u201cCurly\u201d terms \u2014 see \u00a7 2\u2026\n");
+  write("three.txt", "Price \u20ac5.\nOK\n\u2603 and \u00e3\n");
+  write("long.txt", std::string(7700, 'L'));
+  Result typographic = pack({"--licence", path("typo.txt"), path("A.TXT")});
+  EXPECT_EQ(typographic.status, 0) << typographic.err;
+  EXPECT_EQ(typographic.err, "bundlet: note: " + path("typo.txt") +
+                                 ": 4 characters stored in plain form: \u201c as \", "
+                                 "\u201d as \", \u2014 as --, \u2026 as ...\n");
+  fs::remove(dir / "OUT");
+
+  Result three = pack({"--licence", path("three.txt"), path("A.TXT")});
+  EXPECT_EQ(three.status, 1);
+  EXPECT_EQ(three.err,
+            "bundlet: " + path("three.txt") + ":1:7: character U+20AC is not in code page 437\n" +
+                "bundlet: " + path("three.txt") + ":3:1: character U+2603 is not in code page 437\n" +
+                "bundlet: " + path("three.txt") + ":3:7: character U+00E3 is not in code page 437\n");
+  EXPECT_TRUE(leftovers(dir).empty());
+
+  Result long_licence = pack({"--licence", path("long.txt"), path("A.TXT")});
+  EXPECT_EQ(long_licence.status, 1);
+  EXPECT_EQ(long_licence.err,
+            "bundlet: licence entry is 7700 bytes (acceptance-word header included), 200 bytes "
+            "too many; at most 7500 fit\n");
+  EXPECT_TRUE(leftovers(dir).empty());
+}
+
+TEST_F(Tool, PackTakesTheLicenceAsWrittenInEitherSpelling) {
+  // A header for the word given is the header the bundle needs: not doubled.
+  write("agree.txt", "@AGREE@\r\nTerms\rwith a lone CR.");
+  fs::permissions(dir / "A.TXT", fs::perms(0644));
+  ASSERT_EQ(run({"pack", "-o", path("OUT"), "--description", path("desc.txt"), "--license",
+                 path("agree.txt"), "--copyright", path("copy.txt"), "--stub", path("STUB"),
+                 "--accept-word", "AGREE", path("A.TXT")})
+                .status,
+            0);
+  BundleSpec spec;
+  spec.image = STUB_IMAGE;
+  spec.description = "Demo kit \x82t\x82\n";
+  spec.licence = "@AGREE@\r\nTerms\r\nwith a lone CR.";
+  spec.copyright = "\xC9(c) 2026\xBB\n";
+  spec.files = {{"A.TXT", "alpha\n", 0, 0}};
+  std::string expected = build_bundle(spec);
+  std::string bundle = read("OUT");
+  // The file's date is today's: compare all but its record's date and time.
+  ASSERT_EQ(bundle.size(), expected.size());
+  size_t record = bundle.size() - 2 * INDEX_RECORD_SIZE;
+  EXPECT_EQ(bundle.substr(0, record + 21), expected.substr(0, record + 21));
+  EXPECT_EQ(run({"list", path("OUT")}).out.find("acceptance word: \"AGREE\"") != std::string::npos,
+            true);
+}
+
+TEST_F(Tool, PackStreamsLargeFilesWhole) {
+  std::string big;
+  std::mt19937 random(7);
+  for (int i = 0; i < (3 << 20) / 4; ++i) {
+    uint32_t word = random();
+    big.append(reinterpret_cast<const char*>(&word), 4);
+  }
+  write("BIG.BIN", big);
+  Result result = pack({path("BIG.BIN"), path("A.TXT")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string bundle = read("OUT");
+  EXPECT_NE(bundle.find(big), std::string::npos);
+  EXPECT_EQ(run({"verify", path("OUT")}).out, "ok\n");
+}
+
+}  // namespace
+}  // namespace bundlet
