@@ -24,7 +24,7 @@
 #include "bench_fixtures.h"
 #include "driver/main_sequence.h"
 #include "licence/licence.h"
-#include "platform/page_terminal.h"
+#include "terminal/page_terminal.h"
 #include "platform/posix_file_layer.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // ENTER, and the check that ends a run with a finding.
 #pragma once
 
-#include "platform/page_terminal.h"
+#include "terminal/page_terminal.h"
 
 namespace bundlet {
 

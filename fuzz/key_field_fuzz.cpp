@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "screen/key_loop.h"
 
 namespace bundlet {

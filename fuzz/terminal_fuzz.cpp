@@ -7,9 +7,9 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
-#include "platform/screen_output.h"
-#include "platform/terminal_description.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_output.h"
+#include "terminal/terminal_description.h"
 
 namespace bundlet {
 namespace {

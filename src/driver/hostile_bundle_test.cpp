@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/main_sequence.h"
-#include "platform/page_terminal.h"
+#include "terminal/page_terminal.h"
 #include "testing/bundle_builder.h"
 #include "testing/memory_file_layer.h"
 #include "text/messages.h"

@@ -3,7 +3,7 @@
 
 #include "archive/archive.h"
 #include "platform/file_layer.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "screen/ui.h"
 
 namespace bundlet {

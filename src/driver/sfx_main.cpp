@@ -8,7 +8,7 @@
 #include "platform/interrupt.h"
 #include "platform/posix_file_layer.h"
 #include "platform/program_name.h"
-#include "platform/tty_terminal.h"
+#include "terminal/tty_terminal.h"
 
 int main(int argc, char** argv) {
   std::string why_not;

@@ -1,8 +1,8 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <cstring>
 
-#include "platform/terminal_description.h"
+#include "terminal/terminal_description.h"
 #include "text/cp437.h"
 
 namespace bundlet {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace bundlet {
 

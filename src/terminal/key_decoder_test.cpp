@@ -1,10 +1,10 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "platform/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 namespace bundlet {
 namespace {

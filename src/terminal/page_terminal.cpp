@@ -1,4 +1,4 @@
-#include "platform/page_terminal.h"
+#include "terminal/page_terminal.h"
 
 #include "text/cp437.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/terminal.h"
-#include "platform/terminal_description.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_description.h"
 
 namespace bundlet {
 

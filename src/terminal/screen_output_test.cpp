@@ -1,4 +1,4 @@
-#include "platform/screen_output.h"
+#include "terminal/screen_output.h"
 
 #include <gtest/gtest.h>
 

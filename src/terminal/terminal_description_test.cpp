@@ -1,4 +1,4 @@
-#include "platform/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #include <gtest/gtest.h>
 

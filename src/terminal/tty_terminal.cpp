@@ -1,4 +1,4 @@
-#include "platform/tty_terminal.h"
+#include "terminal/tty_terminal.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "platform/interrupt.h"
-#include "platform/key_decoder.h"
-#include "platform/screen_output.h"
-#include "platform/terminal_description.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_output.h"
+#include "terminal/terminal_description.h"
 
 namespace bundlet {
 namespace {

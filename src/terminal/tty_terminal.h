@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace bundlet {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "platform/page_terminal.h"
+#include "terminal/page_terminal.h"
 
 namespace bundlet {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "archive/bundle_writer.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 #include "testing/expected_screens.h"
 #include "pty_harness.h"
 
