@@ -20,7 +20,11 @@ echo
 if [ -t 0 ] && [ -t 1 ]; then
   echo "Running the bundle in $scratch (the acceptance word is AGREE)."
   (cd "$scratch" && ./DEMOKIT) && status=0 || status=$?
-  echo "The bundle ended with status $status. $scratch now holds:"
+  case $status in
+    1) echo "The bundle ended with status 1: a finished install (or the licence declined; see the README's exit statuses)." ;;
+    *) echo "The bundle ended with status $status (see the README's exit statuses)." ;;
+  esac
+  echo "$scratch now holds:"
   ls -l "$scratch"
 else
   echo "No terminal here: run it yourself with  cd $scratch && ./DEMOKIT"
