@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "text/error_report.h"
+#include "driver/unattended_install.h"
 #include "tool/tool.h"
 
 namespace bundlet {
@@ -35,13 +35,6 @@ int preview_command(const std::string& bundle, const CommandLine& line, ToolFile
 int licence_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);
 int extract_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
                     std::ostream& out, std::ostream& err);
-
-// Keeps the message the run would have shown in its error box.
-class KeptReport : public ErrorReport {
- public:
-  void error_box(const char* text) override { message = text; }
-  std::string message;
-};
 
 // A bundle read as the run reads itself, its failures kept.
 struct OpenBundle {
