@@ -42,7 +42,8 @@ TEST(InstalledKit, PacksWithTheInstalledStubAndTheBundleRuns) {
   std::string stub = read_file(prefix.path() + "/libexec/bundlet/bundlet-sfx");
   ASSERT_FALSE(stub.empty());
   for (const char* installed : {"/bin/bundlet", "/share/man/man1/bundlet.1",
-                                "/share/bash-completion/completions/bundlet"}) {
+                                "/share/bash-completion/completions/bundlet",
+                                "/share/doc/bundlet/LICENSE", "/share/doc/bundlet/THIRD-PARTY"}) {
     struct stat status{};
     EXPECT_EQ(stat((prefix.path() + installed).c_str(), &status), 0) << installed;
   }
