@@ -3,9 +3,15 @@ _bundlet() {
   local cur prev commands
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
+  # bash splits "--licence=FILE" at "=": complete FILE as after "--licence".
+  if [ "$cur" = "=" ]; then
+    cur=
+  elif [ "$prev" = "=" ] && [ "$COMP_CWORD" -ge 2 ]; then
+    prev=${COMP_WORDS[COMP_CWORD-2]}
+  fi
   commands="pack list verify preview licence extract help"
   if [ "$COMP_CWORD" -eq 1 ]; then
-    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version -V" -- "$cur")
     return
   fi
   case ${COMP_WORDS[1]} in
@@ -14,12 +20,12 @@ _bundlet() {
         -o|--output|--description|--licence|--license|--copyright|--stub)
           mapfile -t COMPREPLY < <(compgen -f -- "$cur")
           return ;;
-        --accept-word)
+        --accept-word|--as)
           return ;;
       esac
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "-o --output --description --licence --license
-          --copyright --accept-word --stub --help" -- "$cur")
+          --copyright --accept-word --stub --as --help" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi ;;

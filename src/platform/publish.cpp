@@ -20,18 +20,18 @@ std::string failure(const std::string& path, int error_number) {
   return path + ": " + std::strerror(error_number);
 }
 
-// DOS date and time of `when` in local time; 0 and 0 outside what they hold.
-void to_dos_time(time_t when, uint16_t& date, uint16_t& time) {
-  struct tm local;
+}  // namespace
+
+void dos_time_of(int64_t when, bool utc, uint16_t& date, uint16_t& time) {
+  struct tm broken;
   date = 0;
   time = 0;
-  if (!localtime_r(&when, &local)) return;
-  pack_dos_time({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                 local.tm_min, local.tm_sec},
+  time_t moment = static_cast<time_t>(when);
+  if (!(utc ? gmtime_r(&moment, &broken) : localtime_r(&moment, &broken))) return;
+  pack_dos_time({broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday, broken.tm_hour,
+                 broken.tm_min, broken.tm_sec},
                 date, time);
 }
-
-}  // namespace
 
 int read_file_facts(const std::string& path, FileFacts& facts, std::string& error) {
   struct stat status;
@@ -47,7 +47,8 @@ int read_file_facts(const std::string& path, FileFacts& facts, std::string& erro
   facts.device = static_cast<uint64_t>(status.st_dev);
   facts.inode = static_cast<uint64_t>(status.st_ino);
   facts.mode = static_cast<uint16_t>(status.st_mode & 0777);
-  to_dos_time(status.st_mtime, facts.date, facts.time);
+  facts.modified = static_cast<int64_t>(status.st_mtime);
+  dos_time_of(facts.modified, false, facts.date, facts.time);
   return 1;
 }
 

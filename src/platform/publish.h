@@ -15,7 +15,12 @@ struct FileFacts {
   uint64_t device = 0;  // device and inode: equal for two names of one file
   uint64_t inode = 0;
   uint16_t mode = 0;  // permission bits: read, write, execute of user, group, other
+  int64_t modified = 0;  // modification time, seconds since 1970 (UTC)
 };
+
+// DOS date and time of `when` (seconds since 1970) in local time, or in UTC
+// with `utc`; 0 and 0 outside what they hold (1980-2107).
+void dos_time_of(int64_t when, bool utc, uint16_t& date, uint16_t& time);
 
 // The facts of the regular file `path` (links followed). 1, or 0 with `error`.
 int read_file_facts(const std::string& path, FileFacts& facts, std::string& error);

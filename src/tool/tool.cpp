@@ -7,7 +7,11 @@
 namespace bundlet {
 namespace {
 
-constexpr const char* VERSION = "bundlet 0.1.0";
+// The tool's version, and the format of the bundles it writes and reads.
+constexpr const char* VERSION =
+    "bundlet " BUNDLET_VERSION_TEXT "\n"
+    "bundle format: index table ending in the FIT002 trailer, with the extension block\n"
+    "(XXH3-64 checksums and permission bits, entry records of 12 bytes)\n";
 
 // Each command: its usage line(s), what its --help says beneath them, and
 // its options, blank-separated, a trailing "=" on those that take a value.
@@ -21,13 +25,14 @@ struct CommandHelp {
 constexpr CommandHelp COMMANDS[] = {
     {"pack",
      "bundlet pack -o OUT --description FILE --licence FILE --copyright FILE\n"
-     "                    [--accept-word WORD] [--stub PATH] FILE...\n",
+     "                    [--accept-word WORD] [--stub PATH] FILE [--as NAME]...\n",
      "Writes the bundle OUT: the stub program followed by the three texts and up\n"
      "to 51 FILEs, stored under their base names (at most 12 bytes) with their\n"
      "modification times. OUT appears whole or not at all; it may not be one of\n"
      "the inputs, \"-\", or anything but a regular file.\n"
      "\n"
      "  -o, --output OUT      the bundle to write\n"
+     "  FILE --as NAME        stores FILE under NAME instead of its base name\n"
      "  --description FILE    shown at the top of the notice (3 rows of 70 columns)\n"
      "  --licence FILE        shown page by page (at most 7,500 bytes); also --license\n"
      "  --copyright FILE      shown under the description (6 rows of 72 columns)\n"
@@ -36,10 +41,16 @@ constexpr CommandHelp COMMANDS[] = {
      "  --stub PATH           the program a bundle is made of; by default the\n"
      "                        bundlet-sfx installed with this tool\n"
      "\n"
-     "Texts are UTF-8 and stored in code page 437: curly quotes, dashes, the\n"
-     "ellipsis, (c), (R) and (TM) are stored in plain forms; any other character\n"
-     "that code page 437 lacks is refused with its file, line and column.\n",
-     "--output= --description= --licence= --copyright= --accept-word= --stub="},
+     "Texts are UTF-8 (UTF-16 is converted) and stored in code page 437: curly\n"
+     "quotes, dashes, the ellipsis, (c), (R) and (TM) are stored in plain forms;\n"
+     "any other character that code page 437 lacks is refused with its file, line\n"
+     "and column. A TAB becomes blanks up to the next multiple of 8 columns in\n"
+     "the description and copyright, one blank in the licence (it flows). PDF,\n"
+     "RTF, HTML and word processors' files are refused.\n"
+     "\n"
+     "With SOURCE_DATE_EPOCH set, no file is dated later than it. Dates are\n"
+     "stored in local time: TZ=UTC makes a bundle the same in every time zone.\n",
+     "--output= --description= --licence= --copyright= --accept-word= --stub= --as="},
     {"list", "bundlet list BUNDLE\n",
      "Shows every entry of BUNDLE with its size, offset, date, permission bits\n"
      "and checksum, and the acceptance word.\n",
@@ -75,6 +86,10 @@ constexpr CommandHelp COMMANDS[] = {
      "\n"
      "Exit status 0 only when every file is in place.\n",
      "--directory= --accept-licence --overwrite"},
+    {"help", "bundlet help [COMMAND]\n",
+     "Shows what COMMAND does and its options, as 'bundlet COMMAND --help' does;\n"
+     "without COMMAND, the usage of every command.\n",
+     ""},
 };
 
 constexpr const char* HELP =
@@ -83,8 +98,8 @@ constexpr const char* HELP =
     "without a terminal.\n"
     "'bundlet COMMAND --help' tells more of each command.\n"
     "\n"
-    "  --help     Shows this text.\n"
-    "  --version  Shows the version.\n"
+    "  -h, --help     Shows this text.\n"
+    "  -V, --version  Shows the version and the bundle format.\n"
     "\n"
     "Exit status: 0 done, 1 refused or failed, 2 usage error.\n";
 
@@ -108,7 +123,7 @@ bool is_help(const std::string& word) { return word == "--help" || word == "-h";
 // "bundlet COMMAND --help" (anywhere among its words) or "bundlet help COMMAND".
 const CommandHelp* help_asked(int argc, char** argv) {
   std::string first = argv[1];
-  if (first == "help" && argc == 3) return find_command(argv[2]);
+  if (first == "help" && argc == 3) return find_command(is_help(argv[2]) ? "help" : argv[2]);
   const CommandHelp* command = find_command(first);
   for (int i = 2; command && i < argc; ++i) {
     if (std::string(argv[i]) == "--") break;
@@ -130,42 +145,79 @@ int option_kind(const CommandHelp& command, const std::string& name) {
 std::string long_name(const std::string& name) {
   if (name == "-o") return "--output";
   if (name == "-C") return "--directory";
+  if (name == "-q") return "--quiet";
   if (name == "--license") return "--licence";
   if (name == "--accept-license") return "--accept-licence";
   return name;
 }
 
-// Splits the words after the command; "--name value", "--name=value" and
-// "--" (only arguments follow) are understood. A flag is kept with the value
-// "yes".
+// One option word split into its name and, when attached ("--name=value",
+// "-oVALUE"), its value.
+struct OptionWord {
+  std::string name;
+  std::string value;
+  bool attached = false;
+};
+
+OptionWord split_option(const std::string& word) {
+  OptionWord option;
+  if (word.compare(0, 2, "--") == 0) {
+    size_t equals = word.find('=');
+    option.name = word.substr(0, equals);
+    option.attached = equals != std::string::npos;
+    if (option.attached) option.value = word.substr(equals + 1);
+  } else {
+    option.name = word.substr(0, 2);
+    option.attached = word.size() > 2;
+    option.value = word.substr(2);
+  }
+  option.name = long_name(option.name);
+  return option;
+}
+
+// Splits the words after the command, as GNU tools do: "--name value",
+// "--name=value", "-o value", "-ovalue", and "--" (only arguments follow).
+// A flag is kept with the value "yes". "--as NAME" belongs to the FILE
+// just before it.
 int parse(int argc, char** argv, const CommandHelp& command, CommandLine& line,
           std::ostream& err) {
   bool options_done = false;
+  bool after_argument = false;
   for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
     if (options_done || word.empty() || word[0] != '-' || word == "-") {
       line.arguments.push_back(word);
+      after_argument = true;
       continue;
     }
+    bool renames = after_argument;
+    after_argument = false;
     if (word == "--") {
       options_done = true;
       continue;
     }
-    size_t equals = word.find('=');
-    std::string name = long_name(word.substr(0, equals));
-    int kind = option_kind(command, name);
-    if (kind == 0) return usage_error(err, "unknown option '" + word + "'");
-    if (kind == 1 && equals != std::string::npos) {
-      return usage_error(err, "option '" + name + "' takes no value");
+    OptionWord option = split_option(word);
+    int kind = option_kind(command, option.name);
+    if (kind == 0) return usage_error(err, "unknown option '" + word + "'", command.name);
+    if (kind == 1 && option.attached) {
+      return usage_error(err, "option '" + option.name + "' takes no value", command.name);
     }
-    if (kind == 1) {
-      line.options[name] = "yes";
-    } else if (equals != std::string::npos) {
-      line.options[name] = word.substr(equals + 1);
-    } else if (i + 1 < argc) {
-      line.options[name] = argv[++i];
+    std::string value = "yes";
+    if (kind == 2 && option.attached) {
+      value = option.value;
+    } else if (kind == 2 && i + 1 < argc) {
+      value = argv[++i];
+    } else if (kind == 2) {
+      return usage_error(err, "option '" + option.name + "' needs a value", command.name);
+    }
+    if (option.name == "--as") {
+      if (!renames) {
+        return usage_error(err, "--as NAME follows the FILE it names: pack FILE --as NAME",
+                           command.name);
+      }
+      line.stored_as[line.arguments.size() - 1] = value;
     } else {
-      return usage_error(err, "option '" + word + "' needs a value");
+      line.options[option.name] = value;
     }
   }
   return EXIT_DONE;
@@ -174,7 +226,7 @@ int parse(int argc, char** argv, const CommandHelp& command, CommandLine& line,
 int one_bundle(const char* command, const CommandLine& line, std::ostream& err,
                std::string& bundle) {
   if (line.arguments.size() != 1) {
-    return usage_error(err, std::string(command) + " takes one BUNDLE");
+    return usage_error(err, std::string(command) + " takes one BUNDLE", command);
   }
   bundle = line.arguments[0];
   return EXIT_DONE;
@@ -182,8 +234,9 @@ int one_bundle(const char* command, const CommandLine& line, std::ostream& err,
 
 }  // namespace
 
-int usage_error(std::ostream& err, const std::string& problem) {
-  err << "bundlet: " << problem << "\n" << usage_lines();
+int usage_error(std::ostream& err, const std::string& problem, const std::string& command) {
+  err << "bundlet: " << problem << "\n"
+      << "Try 'bundlet " << (command.empty() ? "" : command + " ") << "--help'.\n";
   return EXIT_USAGE;
 }
 
@@ -200,12 +253,13 @@ int run_command(int argc, char** argv, ToolFiles io, std::ostream& out, std::ost
   if (command == "help" && argc == 3 && !is_help(argv[2])) {
     return usage_error(err, "unknown command '" + std::string(argv[2]) + "'");
   }
+  if (command == "help" && argc > 3) return usage_error(err, "help takes one COMMAND", "help");
   if (is_help(command) || command == "help") {
     out << usage_lines() << HELP;
     return EXIT_DONE;
   }
-  if (command == "--version") {
-    out << VERSION << "\n";
+  if (command == "--version" || command == "-V") {
+    out << VERSION;
     return EXIT_DONE;
   }
   const CommandHelp* known = find_command(command);

@@ -26,7 +26,9 @@ TEST_F(Tool, UsageErrorsExitWithTwo) {
     Result result = run(c.words);
     EXPECT_EQ(result.status, 2) << c.first_line;
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.first_line);
-    EXPECT_NE(result.err.find("\nusage: bundlet pack"), std::string::npos) << c.first_line;
+    // One line, and where to read more: the usage stays out of the way.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_NE(result.err.find("\nTry 'bundlet "), std::string::npos) << c.first_line;
   }
 }
 
@@ -36,7 +38,7 @@ TEST_F(Tool, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("usage: bundlet pack -o OUT", 0), 0u);
   Result version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "bundlet 0.1.0\n");
+  EXPECT_EQ(version.out.rfind("bundlet 0.1.0\n", 0), 0u) << version.out;
 }
 
 TEST_F(Tool, EveryCommandRefusesAnInputThatIsNotAFile) {

@@ -28,33 +28,54 @@ std::string block_damage(BlockFault fault) {
   }
 }
 
+// The bytes at the start of a file searched for the stub's mark: the
+// stub's whole image.
+constexpr uint32_t STUB_SEARCH_BYTES = 4 << 20;
+
+// Whether the file `path` begins as a bundlet-sfx does, its mark within
+// the image: a bundle whose end is missing.
+bool begins_as_stub(FileLayer& files, const std::string& path) {
+  FileHandle handle = files.open_file(path.c_str(), 0);
+  if (!handle) return false;
+  std::string head(STUB_SEARCH_BYTES, '\0');
+  uint32_t got = 0;
+  int read = files.read_file(handle, STUB_SEARCH_BYTES, head.data(), &got);
+  files.close_file(handle);
+  head.resize(read ? got : 0);
+  return carries_stub_mark(head);
+}
+
+constexpr const char* INCOMPLETE = " is incomplete: get a new copy";
+
 // Why read_index refused the bundle, in the publisher's words.
-std::string refusal(const Archive& archive, const std::string& message) {
+std::string refusal(OpenBundle& bundle, const std::string& path) {
+  const Archive& archive = bundle.archive;
   switch (archive.fault) {
     case INDEX_NO_TRAILER:
-      return "no trailer record (a name beginning with \"fit\") within 56 records of the index "
-             "table: not a bundle, or a damaged one";
+      if (begins_as_stub(archive.files, path)) {
+        return path + INCOMPLETE + " (the archive at its end is missing)";
+      }
+      return path + " is not a bundle (no archive at its end)";
     case INDEX_TOO_FEW_ENTRIES:
-      return "the index has " + std::to_string(archive.index.entry_count) +
+      return path + ": " + "the index has " + std::to_string(archive.index.entry_count) +
              " entries; a bundle needs at least four (image, description, licence, copyright)";
     case INDEX_ENTRY_OUTSIDE: {
       const IndexRecord& record = archive.index.records[archive.fault_entry];
-      return entry_words(archive, archive.fault_entry) + " lies outside the file: offset " +
-             std::to_string(record.offset) + " + size " + std::to_string(record.size) +
-             " passes the file size " + std::to_string(archive.file_size) +
-             " (a truncated copy?)";
+      return path + INCOMPLETE + " (" + entry_words(archive, archive.fault_entry) +
+             " ends at byte " + std::to_string(uint64_t{record.offset} + record.size) +
+             ", the file has " + std::to_string(archive.file_size) + ")";
     }
     case INDEX_UNSAFE_NAME:
-      return entry_words(archive, archive.fault_entry) +
+      return path + ": " + entry_words(archive, archive.fault_entry) +
              " has an unsafe file name: it would be written outside the current directory";
     case INDEX_CONTROL_NAME:
-      return entry_words(archive, archive.fault_entry) +
+      return path + ": " + entry_words(archive, archive.fault_entry) +
              " has a control character in its file name";
     case INDEX_DAMAGED_BLOCK:
-      return "the extension block before the index table is damaged: " +
+      return path + ": " + "the extension block before the index table is damaged: " +
              block_damage(archive.block_fault);
     default:
-      return message;
+      return path + ": " + bundle.report.message;
   }
 }
 
@@ -83,7 +104,7 @@ int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
                 std::ostream& err) {
   if (!is_regular_input(whole, path, err)) return 0;
   if (read_index(bundle.archive, path.c_str(), path.c_str())) return 1;
-  err << "bundlet: " << path << ": " << refusal(bundle.archive, bundle.report.message) << "\n";
+  err << "bundlet: " << refusal(bundle, path) << "\n";
   return 0;
 }
 

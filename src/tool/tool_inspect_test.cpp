@@ -46,9 +46,9 @@ TEST_F(Verify, PassesASoundBundle) {
 }
 
 TEST_F(Verify, NamesWhatIsWrongWithADamagedBundle) {
-  const std::string no_trailer =
-      "no trailer record (a name beginning with \"fit\") within 56 records of the index table: "
-      "not a bundle, or a damaged one";
+  // Without a trailer, a file that begins as the stub does lost its end.
+  const std::string cut_short = " is incomplete: get a new copy (the archive at its end is missing)";
+  const std::string no_bundle = " is not a bundle (no archive at its end)";
   BundleLayout layout = lay_out_bundle(spec);
   std::string bytes = layout.bytes;
 
@@ -78,12 +78,13 @@ TEST_F(Verify, NamesWhatIsWrongWithADamagedBundle) {
   struct Case {
     std::string what, bytes, problem;
   } cases[] = {
-      {"truncated", bytes.substr(0, layout.table_offset + 30), no_trailer},
-      {"trailer missing", bytes.substr(0, bytes.size() - 25), no_trailer},
-      {"nothing appended", "just a program image, no archive at all", no_trailer},
+      {"truncated", bytes.substr(0, layout.table_offset + 30), cut_short},
+      {"trailer missing", bytes.substr(0, bytes.size() - 25), cut_short},
+      {"nothing appended", "just a program image, no archive at all", no_bundle},
       {"entry past the end", outside.bytes,
-       "entry 5 (\"TWO\") lies outside the file: offset " + std::to_string(record.offset) +
-           " + size " + std::to_string(record.size) + " passes the file size " + std::to_string(bytes.size()) + " (a truncated copy?)"},
+       " is incomplete: get a new copy (entry 5 (\"TWO\") ends at byte " +
+           std::to_string(record.offset + record.size) + ", the file has " +
+           std::to_string(bytes.size()) + ")"},
       {"unsafe name", unsafe.bytes,
        "entry 4 (\"../x\") has an unsafe file name: it would be written outside the current "
        "directory"},

@@ -21,10 +21,13 @@ inline constexpr int EXIT_USAGE = 2;
 struct CommandLine {
   std::map<std::string, std::string> options;
   std::vector<std::string> arguments;
+  // Per FILE (its index in `arguments`): the name given with "--as NAME".
+  std::map<size_t, std::string> stored_as;
 };
 
-// Reports a usage error with the usage lines; returns EXIT_USAGE.
-int usage_error(std::ostream& err, const std::string& problem);
+// Reports a usage error in one line and where to read more (the help of
+// `command`, or the general help); returns EXIT_USAGE.
+int usage_error(std::ostream& err, const std::string& problem, const std::string& command = "");
 
 int pack_command(const CommandLine& line, ToolFiles io, std::ostream& out, std::ostream& err);
 int list_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);

@@ -1,7 +1,10 @@
 // bundlet pack: texts converted to code page 437, the bundle checked
 // against what the format carries, then written a piece at a time under a
 // temporary name and put in place whole.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #include "archive/bundle_writer.h"
 #include "archive/stub_mark.h"
@@ -33,44 +36,168 @@ bool to_cp437(const std::string& what, const std::string& utf8, std::string& tex
   return false;
 }
 
-// Reads one text into `text`; every character refused is told on `err`,
-// and so are characters stored in plain forms.
-bool read_text(WholeFiles& whole, const std::string& path, std::string& text, std::ostream& err) {
-  std::string utf8, problem;
-  if (!whole.read_whole(path, utf8, problem)) {
+// One of the three texts: its option, its name in messages, the most bytes
+// it may hold in code page 437, and how its TABs become blanks.
+struct TextRole {
+  const char* option;
+  const char* what;
+  uint64_t limit;
+  TabRule tabs;
+};
+
+constexpr TextRole TEXT_ROLES[] = {
+    {"--description", "description", MAX_ENTRY_READ - 1, TABS_TO_STOPS},
+    {"--licence", "licence", LICENCE_SIZE_LIMIT, TABS_TO_ONE_BLANK},
+    {"--copyright", "copyright", MAX_ENTRY_READ - 1, TABS_TO_STOPS},
+};
+
+// A character of code page 437 takes at most 3 bytes of UTF-8 (2 of UTF-16),
+// plus a byte order mark: a larger file cannot fit, and is not read.
+constexpr uint64_t MAX_SOURCE_BYTES_PER_BYTE = 3;
+
+// Reads one text into `text`. Its size is checked first, then every
+// character refused is told (the first MAX_PROBLEMS_TOLD of them), and so
+// is what was converted.
+bool read_text(WholeFiles& whole, const std::string& path, const TextRole& role,
+               std::string& text, std::ostream& err) {
+  std::string raw, problem;
+  FileFacts facts;
+  if (!whole.read_facts(path, facts, problem)) {
     err << "bundlet: " << problem << "\n";
     return false;
   }
-  PackText converted = convert_pack_text(utf8);
+  std::string limit = "a " + std::string(role.what) + " holds at most " +
+                      std::to_string(role.limit) + " bytes in code page 437";
+  if (facts.size > MAX_SOURCE_BYTES_PER_BYTE * role.limit + 3) {
+    err << "bundlet: " << path << " is " << facts.size << " bytes, far too large: " << limit << "\n";
+    return false;
+  }
+  if (!whole.read_whole(path, raw, problem)) {
+    err << "bundlet: " << problem << "\n";
+    return false;
+  }
+  PackText converted = convert_pack_text(raw, role.tabs);
+  if (!converted.refusal.empty()) {
+    err << "bundlet: " << path << ": " << converted.refusal << "\n";
+    return false;
+  }
+  uint64_t stored = converted.bytes.size() + converted.problem_count;
+  if (stored > role.limit) {
+    err << "bundlet: " << path << ": " << stored << " bytes in code page 437, "
+        << stored - role.limit << " too many: " << limit << "\n";
+    return false;
+  }
   for (const std::string& each : converted.problems) err << "bundlet: " << path << ":" << each << "\n";
-  if (!converted.replaced.empty()) err << "bundlet: note: " << path << ": " << converted.replaced << "\n";
+  if (converted.problem_count > converted.problems.size()) {
+    err << "bundlet: " << path << ": and " << converted.problem_count - converted.problems.size()
+        << " more characters that code page 437 lacks\n";
+  }
+  for (const std::string& note : converted.notes) err << "bundlet: note: " << path << ": " << note << "\n";
   text = std::move(converted.bytes);
-  return converted.problems.empty();
+  return converted.problem_count == 0;
 }
 
 // All three texts, so that every problem in them is told at once.
 bool read_texts(const CommandLine& line, WholeFiles& whole, BundleSpec& spec, std::ostream& err) {
-  const auto& options = line.options;
-  bool description = read_text(whole, options.at("--description"), spec.description, err);
-  bool licence = read_text(whole, options.at("--licence"), spec.licence, err);
-  bool copyright = read_text(whole, options.at("--copyright"), spec.copyright, err);
-  return description && licence && copyright;
+  std::string* texts[] = {&spec.description, &spec.licence, &spec.copyright};
+  bool all = true;
+  for (size_t i = 0; i < 3; ++i) {
+    const TextRole& role = TEXT_ROLES[i];
+    all = read_text(whole, line.options.at(role.option), role, *texts[i], err) && all;
+  }
+  return all;
+}
+
+// Why `path` cannot be carried when it is no regular file; a folder gets
+// the way to ship a tree.
+std::string not_a_file(WholeFiles& whole, const std::string& path, const std::string& problem) {
+  FileFacts facts;
+  if (whole.path_kind(path, facts) != PATH_DIRECTORY) return problem;
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::string name = base_name(folder.c_str());
+  return path + " is a folder: a bundle carries flat files; to ship a tree, pack a tarball of it "
+         "(tar -czf " + name + ".tar.gz " + folder + ") and a README that says how to unpack it";
+}
+
+// SOURCE_DATE_EPOCH, as reproducible builds set it: no file is dated later
+// than it, and dates are taken in UTC, so that the packer's zone is no input.
+struct SourceDate {
+  bool set = false;
+  int64_t epoch = 0;
+};
+
+// SOURCE_DATE_EPOCH from the environment; false with `problem` when it is
+// set but no count of seconds.
+bool read_source_date(SourceDate& date, std::string& problem) {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (!value || !*value) return true;
+  std::string text = value;
+  bool digits = text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) {
+    problem = "SOURCE_DATE_EPOCH '" + text + "' is not a number of seconds since 1970";
+    return false;
+  }
+  date.set = true;
+  date.epoch = std::stoll(text);
+  return true;
 }
 
 // The file is streamed into the bundle when it is written, never held whole.
-bool read_bundle_file(WholeFiles& whole, const std::string& path, BundleFile& file,
-                      std::string& problem) {
-  file.name = base_name(path.c_str());
+// It is stored under `name`: its base name, or the one given with --as.
+bool read_bundle_file(WholeFiles& whole, const std::string& path, const std::string& name,
+                      const SourceDate& source_date, BundleFile& file, std::string& problem) {
+  file.name = name;
   FileFacts facts;
-  if (!whole.read_facts(path, facts, problem)) return false;
+  if (!whole.read_facts(path, facts, problem)) {
+    problem = not_a_file(whole, path, problem);
+    return false;
+  }
   problem = check_file_size(file.name, facts.size);
   if (!problem.empty()) return false;
   file.date = facts.date;
   file.time = facts.time;
+  if (source_date.set) {
+    dos_time_of(std::min(facts.modified, source_date.epoch), true, file.date, file.time);
+  }
   file.mode = facts.mode;
   file.source = path;
   file.source_size = facts.size;
   return true;
+}
+
+// Why the names the files are stored under cannot be carried: a name of its
+// own that does not fit gets the way to store it under another with --as,
+// a name given twice both its paths.
+std::string check_names(const CommandLine& line, const std::vector<BundleFile>& files) {
+  std::map<std::string, size_t> seen;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = line.arguments[i];
+    std::string problem = check_file_name(files[i].name);
+    if (!problem.empty()) {
+      if (line.stored_as.count(i)) return "--as " + line.stored_as.at(i) + ": " + problem;
+      return problem + "; store it under another name: pack ... " + path + " --as NAME";
+    }
+    auto [first, added] = seen.emplace(files[i].name, i);
+    if (!added) {
+      return "file name \"" + files[i].name + "\" is given twice: " +
+             line.arguments[first->second] + " and " + path +
+             "; store one under another name with --as NAME";
+    }
+  }
+  return "";
+}
+
+// Why the word given with --accept-word cannot be typed as given, or "".
+std::string check_word_given(const std::string& word) {
+  if (word.empty()) {
+    return "--accept-word: the word is empty; leave the option out to accept with ENTER alone";
+  }
+  if (word.front() == ' ' || word.back() == ' ') {
+    return "--accept-word '" + word + "': blanks before or after the word cannot be seen on "
+           "screen; give the word alone";
+  }
+  return "";
 }
 
 // bundlet-sfx beside the tool (the build tree), else where the installed
@@ -94,6 +221,8 @@ bool gather(const CommandLine& line, WholeFiles& whole, BundleSpec& spec, std::s
   if (!read_texts(line, whole, spec, err)) return false;
   auto word = options.find("--accept-word");
   if (word != options.end()) {
+    problem = check_word_given(word->second);
+    if (!problem.empty()) return false;
     std::string converted;
     if (!to_cp437("--accept-word", word->second, converted, problem)) return false;
     take_accept_word(converted, spec);
@@ -102,6 +231,8 @@ bool gather(const CommandLine& line, WholeFiles& whole, BundleSpec& spec, std::s
   std::string stub_path = stub != options.end() ? stub->second : default_stub(whole);
   if (!whole.read_whole(stub_path, spec.image, problem)) {
     problem = "the stub program: " + problem;
+    // The tool copied away from its installation finds no stub of its own.
+    if (stub == options.end()) problem += "; name the bundlet-sfx to use with --stub PATH";
     return false;
   }
   if (!carries_stub_mark(spec.image)) {
@@ -110,12 +241,17 @@ bool gather(const CommandLine& line, WholeFiles& whole, BundleSpec& spec, std::s
   }
   // Too many files are refused before any is looked at.
   problem = check_file_count(line.arguments.size());
-  if (!problem.empty()) return false;
-  for (const std::string& path : line.arguments) {
+  SourceDate source_date;
+  if (!problem.empty() || !read_source_date(source_date, problem)) return false;
+  for (size_t i = 0; i < line.arguments.size(); ++i) {
+    const std::string& path = line.arguments[i];
+    auto as = line.stored_as.find(i);
+    std::string name = as != line.stored_as.end() ? as->second : base_name(path.c_str());
     spec.files.emplace_back();
-    if (!read_bundle_file(whole, path, spec.files.back(), problem)) return false;
+    if (!read_bundle_file(whole, path, name, source_date, spec.files.back(), problem)) return false;
   }
-  problem = check_bundle(spec);
+  problem = check_names(line, spec.files);
+  if (problem.empty()) problem = check_bundle(spec);
   return problem.empty();
 }
 
@@ -182,10 +318,10 @@ int missing_option(const CommandLine& line, std::ostream& err) {
   for (const char* needed : {"--output", "--description", "--licence", "--copyright"}) {
     if (!line.options.count(needed)) {
       std::string shown = std::string(needed) == "--output" ? "-o OUT" : needed;
-      return usage_error(err, "pack needs " + shown);
+      return usage_error(err, "pack needs " + shown, "pack");
     }
   }
-  if (line.arguments.empty()) return usage_error(err, "pack needs at least one FILE to carry");
+  if (line.arguments.empty()) return usage_error(err, "pack needs at least one FILE to carry", "pack");
   return EXIT_DONE;
 }
 

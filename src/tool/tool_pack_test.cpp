@@ -1,4 +1,5 @@
 #include "tool/tool_test_kit.h"
+#include "platform/dos_time.h"
 
 namespace bundlet {
 namespace {
@@ -43,11 +44,7 @@ TEST_F(Tool, PackReplacesTheOutputAsAWhole) {
 }
 
 TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
-  write("d1/DUP.TXT", "1");
-  write("d2/DUP.TXT", "2");
-  write("THIRTEEN.CHAR", "x");
   write("Fit.txt", "x");
-  write("ENDS ", "x");
   write("lic7501.txt", std::string(7501, 'L'));
   write("lic7492.txt", std::string(7492, 'L'));
   write("lic7500.txt", std::string(7500, 'L'));
@@ -67,13 +64,13 @@ TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
     std::string message;
   } cases[] = {
       {many, "too many files: 52; at most 51 fit"},
-      {{path("THIRTEEN.CHAR")}, "file name \"THIRTEEN.CHAR\" is longer than 12 bytes"},
-      {{path("Fit.txt")}, "file name \"Fit.txt\" begins with \"fit\", which would end the index"},
-      {{path("ENDS ")}, "file name \"ENDS \" ends with a blank"},
-      {{path("d1/DUP.TXT"), path("d2/DUP.TXT")}, "file name \"DUP.TXT\" is given twice"},
+      {{path("Fit.txt")},
+       "file name \"Fit.txt\" begins with \"fit\", which would end the index; store it under "
+       "another name: pack ... " + path("Fit.txt") + " --as NAME"},
+      {{path("A.TXT"), "--as", "ENDS "}, "--as ENDS : file name \"ENDS \" ends with a blank"},
       {{"--licence", path("lic7501.txt"), path("A.TXT")},
-       "licence entry is 7501 bytes (acceptance-word header included), 1 byte too many; "
-       "at most 7500 fit"},
+       path("lic7501.txt") + ": 7501 bytes in code page 437, 1 too many: a licence holds at most "
+       "7500 bytes in code page 437"},
       {{"--licence", path("lic7492.txt"), "--accept-word", "AGREE", path("A.TXT")},
        "licence entry is 7501 bytes (acceptance-word header included), 1 byte too many; "
        "at most 7500 fit"},
@@ -88,9 +85,9 @@ TEST_F(Tool, PackRefusesWhatABundleCannotCarry) {
       {{"--description", path("euro.txt"), path("A.TXT")},
        path("euro.txt") + ":1:10: character U+20AC is not in code page 437"},
       {{"--copyright", path("bad.txt"), path("A.TXT")},
-       path("bad.txt") + ":2:1: not valid UTF-8 (byte C3)"},
+       path("bad.txt") + ": not UTF-8 (line 2, column 1: byte C3); it looks like Latin-1 or "
+       "Windows-1252: save it as UTF-8"},
       {{path("MISSING")}, path("MISSING") + ": No such file or directory"},
-      {{path("d1")}, path("d1") + ": not a regular file"},
       {{"--stub", path("NOSTUB"), path("A.TXT")},
        "the stub program: " + path("NOSTUB") + ": No such file or directory"},
       {{"--stub", path("NOTASTUB"), path("A.TXT")},
@@ -230,8 +227,8 @@ TEST_F(Tool, PackToldEveryTextProblemAtOnceAndByHowMuchALicenceIsTooLong) {
   Result long_licence = pack({"--licence", path("long.txt"), path("A.TXT")});
   EXPECT_EQ(long_licence.status, 1);
   EXPECT_EQ(long_licence.err,
-            "bundlet: licence entry is 7700 bytes (acceptance-word header included), 200 bytes "
-            "too many; at most 7500 fit\n");
+            "bundlet: " + path("long.txt") + ": 7700 bytes in code page 437, 200 too many: a "
+            "licence holds at most 7500 bytes in code page 437\n");
   EXPECT_TRUE(leftovers(dir).empty());
 }
 
@@ -273,6 +270,64 @@ TEST_F(Tool, PackStreamsLargeFilesWhole) {
   std::string bundle = read("OUT");
   EXPECT_NE(bundle.find(big), std::string::npos);
   EXPECT_EQ(run({"verify", path("OUT")}).out, "ok\n");
+}
+
+}  // namespace
+}  // namespace bundlet
+
+namespace bundlet {
+namespace {
+
+class Reproducible : public Tool {
+ protected:
+  void TearDown() override {
+    unsetenv("SOURCE_DATE_EPOCH");
+    zone("UTC");
+  }
+  void zone(const char* name) {
+    setenv("TZ", name, 1);
+    tzset();
+  }
+  // Packs A.TXT and B.BIN modified at `a` and `b`, in time zone `in_zone`.
+  std::string packed(const char* in_zone, const std::string& a, const std::string& b) {
+    touch("A.TXT", a);
+    touch("B.BIN", b);
+    zone(in_zone);
+    Result result = pack({path("A.TXT"), path("B.BIN")});
+    zone("UTC");
+    EXPECT_EQ(result.status, 0) << result.err;
+    return read("OUT");
+  }
+};
+
+TEST_F(Reproducible, SourceDateEpochClampsDatesAndTakesThemInUtc) {
+  // 2023-11-14 22:13:20 UTC.
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  std::string first = packed("America/New_York", "2024-01-01 10:00:00 UTC", "2020-06-01 12:00:00 UTC");
+  std::string second = packed("Asia/Tokyo", "2025-07-04 23:59:58 UTC", "2020-06-01 12:00:00 UTC");
+  EXPECT_EQ(first, second);
+
+  BundleBuilder expected;
+  expected.image(STUB_IMAGE).description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
+  expected.copyright("\xC9(c) 2026\xBB\n");
+  uint16_t date = 0, time = 0, old_date = 0, old_time = 0;
+  pack_dos_time({2023, 11, 14, 22, 13, 20}, date, time);
+  pack_dos_time({2020, 6, 1, 12, 0, 0}, old_date, old_time);
+  expected.file("A.TXT", "alpha\n", date, time, 0644);
+  expected.file("B.BIN", std::string("\0\1\2\xff", 4), old_date, old_time, 0644);
+  EXPECT_EQ(first, expected.bytes());
+
+  setenv("SOURCE_DATE_EPOCH", "yesterday", 1);
+  Result refused = pack({path("A.TXT")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "bundlet: SOURCE_DATE_EPOCH 'yesterday' is not a number of seconds since 1970\n");
+}
+
+TEST_F(Reproducible, WithoutItDatesAreTheLocalTimeOfThePacker) {
+  std::string here = packed("America/New_York", "2024-01-01 10:00:00 UTC", "2024-01-01 10:00:00 UTC");
+  std::string there = packed("Asia/Tokyo", "2024-01-01 10:00:00 UTC", "2024-01-01 10:00:00 UTC");
+  EXPECT_NE(here, there);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ int page_asked(const CommandLine& line) {
 int preview_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
                     std::ostream& out, std::ostream& err) {
   int only_page = page_asked(line);
-  if (only_page < 0) return usage_error(err, "--page takes a licence page number from 1");
+  if (only_page < 0) return usage_error(err, "--page takes a licence page number from 1", "preview");
   if (!is_regular_input(io.whole, bundle, err)) return EXIT_REFUSED;
   // The word a person would type; a bundle that cannot be read shows its
   // error box in the run below.

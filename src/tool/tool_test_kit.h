@@ -107,8 +107,9 @@ class Verify : public Tool {
     write("BUNDLE", bytes);
     return run({"verify", path("BUNDLE")});
   }
+  // A problem that begins with a blank follows the bundle's name directly.
   std::string refused(const std::string& problem) {
-    return "bundlet: " + path("BUNDLE") + ": " + problem + "\n";
+    return "bundlet: " + path("BUNDLE") + (problem[0] == ' ' ? "" : ": ") + problem + "\n";
   }
   BundleSpec spec;
 };

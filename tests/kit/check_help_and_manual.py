@@ -4,10 +4,12 @@ the same commands and options, and that the manual formats without warnings.
 
     check_help_and_manual.py BUNDLET MANUAL COMPLETION
 """
+import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 bundlet, manual_path, completion_path = sys.argv[1:4]
 failures = []
@@ -47,6 +49,33 @@ for command in commands:
     for option in sorted(set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", help.stdout))):
         check(option in manual, "the manual tells %s of %s" % (option, command))
         check(option in completion, "completion offers %s of %s" % (option, command))
+
+
+
+def complete(words, folder):
+    """What the completion offers for the last of `words`, run in `folder`."""
+    listed = " ".join("'%s'" % word for word in words)
+    script = ('source "$1"; COMP_WORDS=(%s); COMP_CWORD=%d; _bundlet; '
+              'printf "%%s\\n" "${COMPREPLY[@]}"' % (listed, len(words) - 1))
+    done = subprocess.run(["bash", "-c", script, "bash", os.path.abspath(completion_path)],
+                          capture_output=True, text=True, cwd=folder)
+    return sorted(line for line in done.stdout.split("\n") if line)
+
+
+# bash splits "--licence=FILE" at "=" into three words.
+with tempfile.TemporaryDirectory() as folder:
+    open(os.path.join(folder, "licence.txt"), "w").close()
+    open(os.path.join(folder, "tfile"), "w").close()
+    os.mkdir(os.path.join(folder, "target"))
+    for words, expected in [
+        (["bundlet", "pack", "--licence", "=", "li"], ["licence.txt"]),
+        (["bundlet", "pack", "--licence", "="], ["licence.txt", "target", "tfile"]),
+        (["bundlet", "pack", "--licence", "li"], ["licence.txt"]),
+        (["bundlet", "extract", "B", "--directory", "=", "t"], ["target"]),
+        (["bundlet", "extract", "B", "-C", "t"], ["target"]),
+    ]:
+        offered = complete(words, folder)
+        check(offered == expected, "completion of %s offers %s, not %s" % (words, expected, offered))
 
 if shutil.which("groff"):
     formatted = run("groff", "-man", "-ww", "-z", manual_path)
