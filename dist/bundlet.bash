@@ -37,7 +37,7 @@ _bundlet() {
       esac
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "-C --directory --accept-licence --accept-license
-          --overwrite --help" -- "$cur")
+          --overwrite -q --quiet --help" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi ;;
@@ -49,8 +49,11 @@ _bundlet() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi ;;
     list|verify|licence)
+      local options="--help"
+      [ "${COMP_WORDS[1]}" = list ] && options="--long --json --help"
+      [ "${COMP_WORDS[1]}" = verify ] && options="--json --help"
       if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi ;;

@@ -51,14 +51,23 @@ constexpr CommandHelp COMMANDS[] = {
      "With SOURCE_DATE_EPOCH set, no file is dated later than it. Dates are\n"
      "stored in local time: TZ=UTC makes a bundle the same in every time zone.\n",
      "--output= --description= --licence= --copyright= --accept-word= --stub= --as="},
-    {"list", "bundlet list BUNDLE\n",
-     "Shows every entry of BUNDLE with its size, offset, date, permission bits\n"
-     "and checksum, and the acceptance word.\n",
-     ""},
-    {"verify", "bundlet verify BUNDLE\n",
+    {"list", "bundlet list [--long | --json] BUNDLE\n",
+     "Shows every entry of BUNDLE with its size, date and permission bits, and\n"
+     "the acceptance word.\n"
+     "\n"
+     "  --long    adds each entry's offset and checksum\n"
+     "  --json    prints one JSON document instead: every entry with its name,\n"
+     "            role, size, offset, date (ISO 8601, local time), mode and\n"
+     "            checksum, and the acceptance word\n",
+     "--long --json"},
+    {"verify", "bundlet verify [--json] BUNDLE\n",
      "Checks that BUNDLE will run and recomputes the checksum of every entry;\n"
-     "prints ok, or what is wrong (each damaged entry by name) with exit status 1.\n",
-     ""},
+     "prints ok, or what is wrong (each damaged entry by name) with exit status 1.\n"
+     "\n"
+     "  --json    prints one JSON document instead: what list --json prints, with\n"
+     "            \"ok\", the \"problem\" that stops the bundle from running, and\n"
+     "            whether each entry is \"damaged\"\n",
+     "--json"},
     {"preview", "bundlet preview [--page N] BUNDLE\n",
      "Prints, as text, every screen of a run of BUNDLE, in the run's order and as\n"
      "the run composes them: the notice, each licence page (the last with its\n"
@@ -70,7 +79,7 @@ constexpr CommandHelp COMMANDS[] = {
      "--page="},
     {"licence", "bundlet licence BUNDLE\n",
      "Prints the licence of BUNDLE as text, to be read before an extract.\n", ""},
-    {"extract", "bundlet extract BUNDLE [-C DIR] --accept-licence [--overwrite]\n",
+    {"extract", "bundlet extract BUNDLE [-C DIR] --accept-licence [--overwrite] [--quiet]\n",
      "Installs the files of BUNDLE without a terminal, for scripts and\n"
      "containers: each is written under a temporary name and renamed into place\n"
      "with its recorded date and time; a link of its name is replaced, never\n"
@@ -83,9 +92,10 @@ constexpr CommandHelp COMMANDS[] = {
      "                       --accept-license\n"
      "  --overwrite          replaces files that exist; without it, a bundle whose\n"
      "                       files exist is refused before anything is written\n"
+     "  -q, --quiet          prints nothing but what went wrong\n"
      "\n"
      "Exit status 0 only when every file is in place.\n",
-     "--directory= --accept-licence --overwrite"},
+     "--directory= --accept-licence --overwrite --quiet"},
     {"help", "bundlet help [COMMAND]\n",
      "Shows what COMMAND does and its options, as 'bundlet COMMAND --help' does;\n"
      "without COMMAND, the usage of every command.\n",
@@ -269,11 +279,11 @@ int run_command(int argc, char** argv, ToolFiles io, std::ostream& out, std::ost
   if (command == "pack") return pack_command(line, io, out, err);
   std::string bundle;
   if (int status = one_bundle(command.c_str(), line, err, bundle)) return status;
-  if (command == "list") return list_command(bundle, io, out, err);
+  if (command == "list") return list_command(bundle, line, io, out, err);
   if (command == "preview") return preview_command(bundle, line, io, out, err);
   if (command == "licence") return licence_command(bundle, io, out, err);
   if (command == "extract") return extract_command(bundle, line, io, out, err);
-  return verify_command(bundle, io, out, err);
+  return verify_command(bundle, line, io, out, err);
 }
 
 }  // namespace

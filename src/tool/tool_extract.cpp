@@ -8,16 +8,21 @@
 namespace bundlet {
 namespace {
 
-// The install's lines, onto the tool's streams.
+// The install's lines, onto the tool's streams; with `quiet`, only what
+// went wrong.
 class StreamOutput : public InstallOutput {
  public:
-  StreamOutput(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-  void out(const std::string& line) override { out_ << line << "\n"; }
+  StreamOutput(std::ostream& out, std::ostream& err, bool quiet)
+      : out_(out), err_(err), quiet_(quiet) {}
+  void out(const std::string& line) override {
+    if (!quiet_) out_ << line << "\n";
+  }
   void err(const std::string& line) override { err_ << line << "\n"; }
 
  private:
   std::ostream& out_;
   std::ostream& err_;
+  bool quiet_;
 };
 
 // The licence body as plain text: line ends (and the "^" that forces a new
@@ -79,7 +84,7 @@ int extract_command(const std::string& bundle, const CommandLine& line, ToolFile
   auto directory = line.options.find("--directory");
   if (directory != line.options.end()) request.target = directory->second;
   request.overwrite = line.options.count("--overwrite") != 0;
-  StreamOutput output(out, err);
+  StreamOutput output(out, err, line.options.count("--quiet") != 0);
   int status = install_unattended(opened.archive, opened.report, io.files, request, output);
   io.files.close_file(opened.archive.handle);
   return status;

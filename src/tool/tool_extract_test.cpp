@@ -47,6 +47,17 @@ TEST_F(Extract, WritesEveryFileByteForByteWithItsDate) {
   EXPECT_EQ(fs::current_path(), before);
 }
 
+TEST_F(Extract, QuietTellsOnlyWhatWentWrong) {
+  Result quiet = extract({"--accept-licence", "-q"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out + quiet.err, "");
+  EXPECT_EQ(read("target/DATA.BIN"), std::string(40000, '\xA5'));
+  Result existing = extract({"--accept-licence", "--quiet"});
+  EXPECT_EQ(existing.status, 1);
+  EXPECT_EQ(existing.out, "");
+  EXPECT_NE(existing.err.find("README.TXT exists"), std::string::npos) << existing.err;
+}
+
 TEST_F(Extract, WritesNothingWithoutTheLicenceAcceptedOrOverAnExistingFile) {
   Result refused = extract({});
   EXPECT_EQ(refused.status, 1);

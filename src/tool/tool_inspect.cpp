@@ -171,21 +171,100 @@ int entry_matches(Archive& archive, int entry, bool& same) {
 
 }  // namespace
 
-int list_command(const std::string& path, ToolFiles io, std::ostream& out, std::ostream& err) {
-  OpenBundle bundle(io.files);
-  if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
-  Archive& archive = bundle.archive;
-  bool has_word = false;
-  std::string word;
-  if (!read_accept_word(archive, has_word, word)) {
-    err << "bundlet: " << path << ": " << bundle.report.message << "\n";
-    return EXIT_REFUSED;
+namespace {
+
+// A JSON string of UTF-8 `text`.
+std::string json_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
   }
-  char line[200];
-  std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %10s  %-19s  %4s  %-16s  %s\n", "entry",
-                "name", "size", "offset", "modified", "mode", "checksum", "role");
-  out << line;
+  return quoted + "\"";
+}
+
+// ISO 8601 of a DOS date and time, which know no zone: the packer's local
+// time. null without a date.
+std::string json_date(uint16_t date, uint16_t time) {
+  std::string shown = date_and_time(date, time);
+  if (shown == "-") return "null";
+  shown[10] = 'T';
+  return json_string(shown);
+}
+
+// What list and verify tell of a bundle beyond its index.
+struct Listing {
+  bool has_word = false;
+  std::string word;  // code page 437
+  // verify: per entry 1 damaged, 0 sound; empty when not checked.
+  std::vector<int> damaged;
+  std::string problem;  // verify: why the bundle would not run
+};
+
+// The bundle as one JSON document; `verified` adds verify's verdict.
+void write_json(std::ostream& out, const std::string& path, const Archive& archive,
+                const Listing& listing, bool verified) {
   const ExtensionBlock& block = archive.block;
+  out << "{\n  \"bundle\": " << json_string(path) << ",\n";
+  if (verified) {
+    bool damaged = std::count(listing.damaged.begin(), listing.damaged.end(), 1) > 0;
+    out << "  \"ok\": " << (listing.problem.empty() && !damaged ? "true" : "false") << ",\n"
+        << "  \"problem\": " << (listing.problem.empty() ? "null" : json_string(listing.problem))
+        << ",\n";
+  }
+  out << "  \"extension_block\": " << (block.present ? "true" : "false") << ",\n"
+      << "  \"accept_word\": "
+      << (listing.has_word ? json_string(cp437_to_utf8(listing.word)) : "null") << ",\n"
+      << "  \"entries\": [";
+  for (int i = 0; i < archive.index.entry_count; ++i) {
+    const IndexRecord& record = archive.index.records[i];
+    char checksum[24] = "null";
+    char mode[12] = "null";
+    if (block.present) {
+      std::snprintf(checksum, sizeof checksum, "\"%016llx\"",
+                    static_cast<unsigned long long>(block.entries[i].checksum));
+      if (i >= FIRST_FILE_ENTRY) std::snprintf(mode, sizeof mode, "\"%04o\"", block.entries[i].mode);
+    }
+    out << (i == 0 ? "\n" : ",\n") << "    {\"entry\": " << i << ", \"name\": "
+        << json_string(cp437_to_utf8(trimmed_name(record.name))) << ", \"role\": \"" << role_of(i)
+        << "\", \"size\": " << record.size << ", \"offset\": " << record.offset
+        << ", \"modified\": " << json_date(record.date, record.time) << ", \"mode\": " << mode
+        << ", \"checksum\": " << checksum;
+    if (verified) {
+      bool checked = static_cast<size_t>(i) < listing.damaged.size();
+      out << ", \"damaged\": " << (checked ? (listing.damaged[i] ? "true" : "false") : "null");
+    }
+    out << "}";
+  }
+  out << "\n  ]\n}\n";
+}
+
+// The rows of list: `wide` adds each entry's offset and checksum.
+void write_rows(std::ostream& out, const Archive& archive, const Listing& listing, bool wide) {
+  const ExtensionBlock& block = archive.block;
+  char line[200];
+  auto row = [&](const char* entry, const std::string& name, const std::string& size,
+                 const std::string& offset, const std::string& modified, const char* mode,
+                 const char* checksum, const char* role) {
+    if (wide) {
+      std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %10s  %-19s  %4s  %-16s  %s\n", entry,
+                    name.c_str(), size.c_str(), offset.c_str(), modified.c_str(), mode, checksum,
+                    role);
+    } else {
+      std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %-19s  %4s  %s\n", entry, name.c_str(),
+                    size.c_str(), modified.c_str(), mode, role);
+    }
+    out << line;
+  };
+  row("entry", "name", "size", "offset", "modified", "mode", "checksum", "role");
   for (int i = 0; i < archive.index.entry_count; ++i) {
     const IndexRecord& record = archive.index.records[i];
     char mode[8] = "-";
@@ -195,23 +274,20 @@ int list_command(const std::string& path, ToolFiles io, std::ostream& out, std::
       std::snprintf(checksum, sizeof checksum, "%016llx",
                     static_cast<unsigned long long>(block.entries[i].checksum));
     }
-    std::snprintf(line, sizeof line, "%5d  %-12s  %10u  %10u  %-19s  %4s  %-16s  %s\n", i,
-                  escaped(trimmed_name(record.name)).c_str(), record.size, record.offset,
-                  date_and_time(record.date, record.time).c_str(), mode, checksum, role_of(i));
-    out << line;
+    row(std::to_string(i).c_str(), escaped(trimmed_name(record.name)), std::to_string(record.size),
+        std::to_string(record.offset), date_and_time(record.date, record.time), mode, checksum,
+        role_of(i));
   }
   if (!block.present) out << "no extension block: no checksums or permission bits recorded\n";
-  if (has_word) {
-    out << "acceptance word: \"" << cp437_to_utf8(word) << "\"\n";
+  if (listing.has_word) {
+    out << "acceptance word: \"" << cp437_to_utf8(listing.word) << "\"\n";
   } else {
     out << "acceptance word: none (the licence has no \"@\" header)\n";
   }
-  return EXIT_DONE;
 }
 
-int verify_command(const std::string& path, ToolFiles io, std::ostream& out, std::ostream& err) {
-  OpenBundle bundle(io.files);
-  if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
+// Why the bundle would not run, though its index reads; "" when it would.
+std::string run_refusal(OpenBundle& bundle) {
   const Archive& archive = bundle.archive;
   const IndexRecord* records = archive.index.records;
   std::string problem;
@@ -233,29 +309,71 @@ int verify_command(const std::string& path, ToolFiles io, std::ostream& out, std
   if (problem.empty() && !image_carries_mark(bundle, problem)) {
     if (problem.empty()) problem = entry_words(archive, ENTRY_IMAGE) + " " + stub_mark_missing();
   }
-  if (!problem.empty()) {
-    err << "bundlet: " << path << ": " << problem << "\n";
+  return problem;
+}
+
+}  // namespace
+
+int list_command(const std::string& path, const CommandLine& line, ToolFiles io,
+                 std::ostream& out, std::ostream& err) {
+  OpenBundle bundle(io.files);
+  if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
+  Listing listing;
+  if (!read_accept_word(bundle.archive, listing.has_word, listing.word)) {
+    err << "bundlet: " << path << ": " << bundle.report.message << "\n";
     return EXIT_REFUSED;
   }
-  if (!archive.block.present) {
-    out << "ok, but the bundle has no extension block: its entries cannot be checked\n";
-    return EXIT_DONE;
+  if (line.options.count("--json")) {
+    write_json(out, path, bundle.archive, listing, false);
+  } else {
+    write_rows(out, bundle.archive, listing, line.options.count("--long") != 0);
   }
-  int damaged = 0;
-  for (int entry = 0; entry < archive.index.entry_count; ++entry) {
-    bool same = false;
-    if (!entry_matches(bundle.archive, entry, same)) {
+  return EXIT_DONE;
+}
+
+int verify_command(const std::string& path, const CommandLine& line, ToolFiles io,
+                   std::ostream& out, std::ostream& err) {
+  bool json = line.options.count("--json") != 0;
+  OpenBundle bundle(io.files);
+  if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
+  Archive& archive = bundle.archive;
+  Listing listing;
+  listing.problem = run_refusal(bundle);
+  if (listing.problem.empty() && archive.block.present) {
+    for (int entry = 0; entry < archive.index.entry_count; ++entry) {
+      bool same = false;
+      if (!entry_matches(archive, entry, same)) {
+        err << "bundlet: " << path << ": " << bundle.report.message << "\n";
+        return EXIT_REFUSED;
+      }
+      listing.damaged.push_back(same ? 0 : 1);
+    }
+  }
+  bool damaged = std::count(listing.damaged.begin(), listing.damaged.end(), 1) > 0;
+  bool sound = listing.problem.empty() && !damaged;
+  if (json) {
+    if (!read_accept_word(archive, listing.has_word, listing.word)) {
       err << "bundlet: " << path << ": " << bundle.report.message << "\n";
       return EXIT_REFUSED;
     }
-    if (!same) {
-      err << "bundlet: " << path << ": " << entry_words(archive, entry)
-          << " is damaged: its bytes differ from those packed\n";
-      ++damaged;
-    }
+    write_json(out, path, archive, listing, true);
+    return sound ? EXIT_DONE : EXIT_REFUSED;
   }
-  if (damaged > 0) return EXIT_REFUSED;
-  out << "ok\n";
+  if (!listing.problem.empty()) {
+    err << "bundlet: " << path << ": " << listing.problem << "\n";
+    return EXIT_REFUSED;
+  }
+  for (size_t entry = 0; entry < listing.damaged.size(); ++entry) {
+    if (!listing.damaged[entry]) continue;
+    err << "bundlet: " << path << ": " << entry_words(archive, static_cast<int>(entry))
+        << " is damaged: its bytes differ from those packed\n";
+  }
+  if (damaged) return EXIT_REFUSED;
+  if (!archive.block.present) {
+    out << "ok, but the bundle has no extension block: its entries cannot be checked\n";
+  } else {
+    out << "ok\n";
+  }
   return EXIT_DONE;
 }
 

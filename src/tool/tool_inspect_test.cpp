@@ -9,7 +9,7 @@ TEST_F(Tool, ListShowsEveryEntryAndTheAcceptanceWord) {
   fs::permissions(dir / "A.TXT", fs::perms(0644));
   fs::permissions(dir / "B.BIN", fs::perms(0750));
   ASSERT_EQ(pack({"--accept-word", "AGREE", path("A.TXT"), path("B.BIN")}).status, 0);
-  Result result = run({"list", path("OUT")});
+  Result result = run({"list", "--long", path("OUT")});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string bytes = read("OUT");
   auto sum = [&](uint32_t offset, uint32_t size) {

@@ -30,9 +30,10 @@ struct CommandLine {
 int usage_error(std::ostream& err, const std::string& problem, const std::string& command = "");
 
 int pack_command(const CommandLine& line, ToolFiles io, std::ostream& out, std::ostream& err);
-int list_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);
-int verify_command(const std::string& bundle, ToolFiles io, std::ostream& out,
-                   std::ostream& err);
+int list_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
+                 std::ostream& out, std::ostream& err);
+int verify_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
+                   std::ostream& out, std::ostream& err);
 int preview_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
                     std::ostream& out, std::ostream& err);
 int licence_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);

@@ -6,6 +6,7 @@ byte for byte: each entry's XXH3-64 and each file's permission bits.
 
     check_examples.py BUNDLET EXAMPLES_DIR WORK_DIR
 """
+import json
 import os
 import shutil
 import struct
@@ -74,8 +75,13 @@ def main(bundlet, examples, work):
     check(listed.returncode == 0, "list succeeds")
     check(listed.stdout == bundle.listing(),
           "bundlet list matches the reader:\n" + listed.stdout + "---\n" + bundle.listing())
+    check(max(len(line) for line in listed.stdout.splitlines()) < 80, "list fits 80 columns")
+    long_listed = run(bundlet, "list", "--long", bundle_path)
+    check(long_listed.stdout == bundle.listing(long=True),
+          "bundlet list --long matches the reader:\n" + long_listed.stdout)
     verified = run(bundlet, "verify", bundle_path)
     check(verified.stdout == "ok\n", "verify says ok: " + verified.stderr.strip())
+    check_json(bundlet, bundle, bundle_path, work)
 
     check(len(bundle.entries) == 4 + len(files), "one entry per text and file")
     with open(os.path.join(os.path.dirname(bundlet), "bundlet-sfx"), "rb") as f:
@@ -92,6 +98,31 @@ def main(bundlet, examples, work):
         check((entry.date, entry.time) == dos_time(path), "%s keeps its date and time" % path)
     check(bundle.accept_word() == b"AGREE", "the licence carries its word")
     check_block(bundle, files)
+
+
+def check_json(bundlet, bundle, bundle_path, work):
+    """list --json and verify --json say what the reader reads from the bytes,
+    for the sound bundle and for one with a damaged file."""
+    damaged_path = os.path.join(work, "DAMAGED")
+    damaged = bytearray(bundle.data)
+    damaged[bundle.entries[4].offset] ^= 0x01
+    with open(damaged_path, "wb") as f:
+        f.write(damaged)
+    for path, status in [(bundle_path, 0), (damaged_path, 1)]:
+        with open(path, "rb") as f:
+            read = Bundle(f.read())
+        for command, verified in [("list", False), ("verify", True)]:
+            done = run(bundlet, command, "--json", path)
+            try:
+                document = json.loads(done.stdout)
+            except ValueError as error:
+                check(False, "%s --json prints JSON: %s\n%s" % (command, error, done.stdout))
+                continue
+            want = read.document(path, verified)
+            check(document == want, "%s --json of %s matches the reader:\n%s\n---\n%s"
+                  % (command, path, document, want))
+            check(done.returncode == (status if verified else 0),
+                  "%s --json of %s ends with %d" % (command, path, done.returncode))
 
 
 def expected_block(bundle, files):

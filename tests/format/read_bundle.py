@@ -108,18 +108,22 @@ class Bundle:
             return None
         return licence[1:].split(b"@")[0][:45]
 
-    def listing(self):
-        lines = ["%5s  %-12s  %10s  %10s  %-19s  %4s  %-16s  %s" % (
-            "entry", "name", "size", "offset", "modified", "mode", "checksum", "role")]
+    def listing(self, long=False):
+        """What `bundlet list` prints; `long` adds offsets and checksums."""
+        def row(*cells):
+            entry, name, size, offset, modified, mode, checksum, role = cells
+            if long:
+                return "%5s  %-12s  %10s  %10s  %-19s  %4s  %-16s  %s" % cells
+            return "%5s  %-12s  %10s  %-19s  %4s  %s" % (entry, name, size, modified, mode, role)
+        lines = [row("entry", "name", "size", "offset", "modified", "mode", "checksum", "role")]
         for e in self.entries:
             mode = checksum = "-"
             if self.block is not None:
                 checksum = "%016x" % e.checksum
                 if e.role == "file":
                     mode = "%04o" % e.mode
-            lines.append("%5d  %-12s  %10d  %10d  %-19s  %4s  %-16s  %s" % (
-                e.position, shown(e.name), e.size, e.offset, e.modified(), mode, checksum,
-                e.role))
+            lines.append(row(e.position, shown(e.name), e.size, e.offset, e.modified(), mode,
+                             checksum, e.role))
         if self.block is None:
             lines.append("no extension block: no checksums or permission bits recorded")
         word = self.accept_word()
@@ -128,6 +132,34 @@ class Bundle:
         else:
             lines.append('acceptance word: "%s"' % word.decode("cp437"))
         return "\n".join(lines) + "\n"
+
+    def document(self, path, verified=False):
+        """What `bundlet list --json` (or, `verified`, `verify --json`) prints,
+        as Python values. Only a bundle that runs is verified here."""
+        word = self.accept_word()
+        damaged = self.damaged_entries() if verified and self.block is not None else []
+        entries = []
+        for e in self.entries:
+            entry = {
+                "entry": e.position, "name": e.name.decode("cp437"), "role": e.role,
+                "size": e.size, "offset": e.offset,
+                "modified": None if e.date == 0 else e.modified().replace(" ", "T"),
+                "mode": None, "checksum": None,
+            }
+            if self.block is not None:
+                entry["checksum"] = "%016x" % e.checksum
+                if e.role == "file":
+                    entry["mode"] = "%04o" % e.mode
+            if verified:
+                entry["damaged"] = None if self.block is None else e.position in damaged
+            entries.append(entry)
+        document = {"bundle": path, "extension_block": self.block is not None,
+                    "accept_word": None if word is None else word.decode("cp437"),
+                    "entries": entries}
+        if verified:
+            document["ok"] = not damaged
+            document["problem"] = None
+        return document
 
 
 def main(argv):
