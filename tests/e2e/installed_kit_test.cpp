@@ -41,7 +41,7 @@ TEST(InstalledKit, PacksWithTheInstalledStubAndTheBundleRuns) {
             0);
   std::string stub = read_file(prefix.path() + "/libexec/bundlet/bundlet-sfx");
   ASSERT_FALSE(stub.empty());
-  for (const char* installed : {"/bin/bundlet", "/share/man/man1/bundlet.1",
+  for (const char* installed : {"/bin/bundlet", "/share/man/man1/bundlet.1.gz",
                                 "/share/bash-completion/completions/bundlet",
                                 "/share/doc/bundlet/LICENSE", "/share/doc/bundlet/THIRD-PARTY"}) {
     struct stat status{};
