@@ -57,6 +57,7 @@ struct Archive {
   ArchiveIndex index;
   std::string program_name;  // base name of the path the program was started by
   uint64_t file_size = 0;            // measured once the table is read
+  uint64_t table_offset = 0;         // where the trailer says the table starts
   IndexFault fault = INDEX_SOUND;    // set when read_index refuses the index
   int fault_entry = -1;              // the entry the fault was found at
   ExtensionBlock block;              // not present: the bundle has none

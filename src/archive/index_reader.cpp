@@ -43,7 +43,8 @@ int load_table(Archive& archive) {
   ArchiveIndex& index = archive.index;
   archive.files.seek_file(archive.handle, -INDEX_RECORD_SIZE, SEEK_FROM_END);
   if (!read_record(archive, index.records[0])) return report_read(archive);
-  archive.files.seek_file(archive.handle, index.records[0].offset, SEEK_FROM_START);
+  archive.table_offset = index.records[0].offset;
+  archive.files.seek_file(archive.handle, archive.table_offset, SEEK_FROM_START);
   for (int i = 0; i < MAX_INDEX_RECORDS; ++i) {
     if (!read_record(archive, index.records[i])) return report_read(archive);
     if (compare_no_case(index.records[i].name, "fit", 3) == 0) {
@@ -81,10 +82,12 @@ int check_index(Archive& archive) {
   return 1;
 }
 
-// The block just before the table, where there is one.
+// The block just before the table, where there is one. It is looked for
+// before the table's start, never before the record that ended the index: a
+// damaged name that ends the index early then meets a block describing more
+// entries, and the bundle is refused instead of losing its last files.
 int load_extension_block(Archive& archive) {
-  uint64_t table_offset = archive.index.records[archive.index.entry_count].offset;
-  archive.block_fault = load_block(archive.files, archive.handle, table_offset,
+  archive.block_fault = load_block(archive.files, archive.handle, archive.table_offset,
                                    archive.index.entry_count, archive.block);
   if (archive.block_fault == BLOCK_SOUND) return 1;
   if (archive.block_fault == BLOCK_UNREADABLE) return report_read(archive);
@@ -106,6 +109,7 @@ int read_index(Archive& archive, const char* own_path, const char* start_path) {
   archive.program_name = program_name_of(start_path, own_path);
   archive.index = ArchiveIndex();
   archive.file_size = 0;
+  archive.table_offset = 0;
   archive.fault = INDEX_SOUND;
   archive.fault_entry = -1;
   archive.block = ExtensionBlock();

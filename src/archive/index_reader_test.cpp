@@ -83,11 +83,25 @@ TEST_F(IndexReader, FiftyFiveEntriesLoadAndFiftySixDoNot) {
 TEST_F(IndexReader, ANameBeginningWithFitEndsTheIndex) {
   BundleSpec spec = spec_with_files(3);
   spec.files[1].name = "fIt.dat";
+  spec.extension_block = false;
   std::string bytes = build_bundle(spec);
   ASSERT_EQ(load(bytes), 1) << report.text();
   EXPECT_EQ(archive.index.entry_count, 5);
   // The table no longer ends at the end of the file; the size is still right.
   EXPECT_EQ(archive.file_size, bytes.size());
+}
+
+TEST_F(IndexReader, AnIndexEndedEarlyByADamagedNameIsRefusedWhenTheBlockCountsMore) {
+  // One flipped bit turns "FIU.TXT" into "FIT.TXT": the index ends at that
+  // record, but the block before the table still describes every entry.
+  BundleSpec spec = spec_with_files(3);
+  spec.files[1].name = "FIU.TXT";
+  BundleLayout layout = lay_out_bundle(spec);
+  std::string bytes = layout.bytes;
+  bytes[record_position(layout, 5) + 2] ^= 'U' ^ 'T';
+  EXPECT_EQ(load(bytes), 0);
+  expect_index_error(INDEX_DAMAGED_BLOCK);
+  EXPECT_EQ(archive.block_fault, BLOCK_BAD_COUNT);
 }
 
 TEST_F(IndexReader, AProgramWithNothingAppendedIsRefused) {
