@@ -1,6 +1,7 @@
 #include "driver/unattended_install.h"
 
 #include "copy/copy.h"
+#include "licence/licence.h"
 #include "platform/working_directory.h"
 #include "terminal/page_terminal.h"
 
@@ -26,6 +27,19 @@ bool licence_fits(const Archive& archive, const InstallRequest& request,
   output.err(request.program + ": the licence entry is " + std::to_string(size) +
              " bytes; at most " + std::to_string(LICENCE_SIZE_LIMIT) +
              " are accepted, so this bundle would not run");
+  return false;
+}
+
+// The texts, loaded and checked as the run loads them before its first
+// screen: a bundle whose texts are damaged is refused as the run refuses it.
+bool texts_sound(Archive& archive, KeptReport& report, const InstallRequest& request,
+                 InstallOutput& output) {
+  KeptUi ui;
+  LicenceTexts texts;
+  AcceptanceField field;
+  if (load_texts(archive, ui, texts, field)) return true;
+  output.err(request.program + ": the texts cannot be read: " +
+             (ui.message.empty() ? report.message : ui.message));
   return false;
 }
 
@@ -72,6 +86,7 @@ bool write_files(Archive& archive, KeptReport& report, FileLayer& files,
 int install_unattended(Archive& archive, KeptReport& report, FileLayer& files,
                        const InstallRequest& request, InstallOutput& output) {
   if (!licence_fits(archive, request, output)) return 1;
+  if (!texts_sound(archive, report, request, output)) return 1;
   for (int entry = FIRST_FILE_ENTRY; entry < archive.index.entry_count; ++entry) {
     trim_name(archive.index.records[entry].name);
   }

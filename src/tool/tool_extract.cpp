@@ -1,6 +1,7 @@
 // bundlet licence and bundlet extract: a bundle installed without a
 // terminal, through the same install as a bundle's own unattended form.
 #include "archive/archive.h"
+#include "archive/entry_checksum.h"
 #include "driver/unattended_install.h"
 #include "text/cp437.h"
 #include "tool/tool_internal.h"
@@ -52,7 +53,9 @@ int licence_command(const std::string& bundle, ToolFiles io, std::ostream& out,
   Archive& archive = opened.archive;
   uint32_t size = archive.index.records[ENTRY_LICENCE].size;
   Block entry;
-  int loaded = size < MAX_ENTRY_READ && load_entry(archive, ENTRY_LICENCE, 0, size, entry);
+  // A licence whose bytes differ from those packed is not the one agreed to.
+  int loaded = size < MAX_ENTRY_READ && load_entry(archive, ENTRY_LICENCE, 0, size, entry) &&
+               check_entry(archive, ENTRY_LICENCE, entry_checksum(entry.get(), size));
   io.files.close_file(archive.handle);
   if (!loaded) {
     err << "bundlet: " << bundle << ": the licence cannot be read: "

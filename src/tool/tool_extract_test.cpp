@@ -89,6 +89,20 @@ TEST_F(Extract, WritesNothingWithoutTheLicenceAcceptedOrOverAnExistingFile) {
   EXPECT_EQ(no_directory.err, "bundlet: " + path("none") + ": No such file or directory\n");
 }
 
+TEST_F(Extract, RefusesABundleWhoseTextsAreDamagedAsTheRunDoes) {
+  for (int entry : {ENTRY_DESCRIPTION, ENTRY_LICENCE, ENTRY_COPYRIGHT}) {
+    BundleLayout layout = BundleBuilder().file("README.TXT", "read me").layout();
+    layout.bytes[layout.records[entry].offset + 1] ^= 0x20;
+    write("DAMAGED", layout.bytes);
+    Result result = run({"extract", path("DAMAGED"), "-C", path("target"), "--accept-licence"});
+    EXPECT_EQ(result.status, 1) << entry;
+    EXPECT_EQ(result.err,
+              "bundlet: the texts cannot be read: The copy program was unable to read the file "
+              "'DAMAGED'.\n");
+    EXPECT_TRUE(target_names().empty()) << entry;
+  }
+}
+
 TEST_F(Extract, AFileThatCannotBeWrittenEndsWithOne) {
   fs::create_directory(dir / "target" / "DATA.BIN");
   Result result = extract({"--accept-licence", "--overwrite"});

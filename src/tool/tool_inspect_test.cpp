@@ -183,6 +183,18 @@ TEST_F(Tool, LicencePrintsTheLicenceAsText) {
             "To accept this licence, the word to type is \"OK\".\n");
 }
 
+TEST_F(Tool, LicenceRefusesALicenceWhoseBytesDifferFromThosePacked) {
+  BundleLayout layout = BundleBuilder().licence("Terms of use.").layout();
+  layout.bytes[layout.records[ENTRY_LICENCE].offset + 3] ^= 0x20;
+  write("SETUP", layout.bytes);
+  Result result = run({"licence", path("SETUP")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "bundlet: " + path("SETUP") +
+                            ": the licence cannot be read: The copy program was unable to read "
+                            "the file 'SETUP'.\n");
+}
+
 // Fails every write, as a full disk or a closed pipe does.
 class FailingBuffer : public std::streambuf {
  protected:
