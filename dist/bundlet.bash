@@ -43,8 +43,12 @@ _bundlet() {
       fi ;;
     preview)
       [ "$prev" = --page ] && return
+      if [ "$prev" = --html ]; then
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+      fi
       if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--page --help" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "--page --html --help" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi ;;

@@ -68,15 +68,18 @@ constexpr CommandHelp COMMANDS[] = {
      "            \"ok\", the \"problem\" that stops the bundle from running, and\n"
      "            whether each entry is \"damaged\"\n",
      "--json"},
-    {"preview", "bundlet preview [--page N] BUNDLE\n",
+    {"preview", "bundlet preview [--page N] [--html FILE] BUNDLE\n",
      "Prints, as text, every screen of a run of BUNDLE, in the run's order and as\n"
      "the run composes them: the notice, each licence page (the last with its\n"
      "empty acceptance field), the existing-files warning as it looks when every\n"
      "file exists, \"Copy Incomplete\" (shown when the user leaves there),\n"
      "\"Copying in Progress\" and \"Copy Complete\".\n"
      "\n"
-     "  --page N    prints licence page N alone (1 is the first)\n",
-     "--page="},
+     "  --page N       prints licence page N alone (1 is the first)\n"
+     "  --html FILE    writes the screens to FILE as one HTML page instead, in\n"
+     "                 their colours (no scripts, no outside files; - for\n"
+     "                 standard output)\n",
+     "--page= --html="},
     {"licence", "bundlet licence BUNDLE\n",
      "Prints the licence of BUNDLE as text, to be read before an extract.\n", ""},
     {"extract", "bundlet extract BUNDLE [-C DIR] --accept-licence [--overwrite] [--quiet]\n",

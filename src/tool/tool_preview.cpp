@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "driver/main_sequence.h"
 #include "terminal/page_terminal.h"
+#include "tool/preview_html.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
@@ -115,6 +116,36 @@ void print_screen(std::ostream& out, const std::string& title, const TextPage& p
   out << "--- " << title << " ---\n" << page.text();
 }
 
+// Writes `screens` as one HTML page to `path`, or to `out` for "-"; the
+// page appears whole or not at all, and never in place of the bundle.
+int write_html(const std::string& bundle, const std::string& path,
+               const std::vector<HtmlScreen>& screens, ToolFiles io, std::ostream& out,
+               std::ostream& err) {
+  std::string html = preview_html(base_name(bundle.c_str()), screens);
+  if (path == "-") {
+    out << html;
+    return EXIT_DONE;
+  }
+  FileFacts source, target;
+  std::string problem;
+  if (io.whole.path_kind(path, target) != PATH_NONE && io.whole.read_facts(path, target, problem) &&
+      io.whole.read_facts(bundle, source, problem) && source.device == target.device &&
+      source.inode == target.inode) {
+    err << "bundlet: --html " << path << ": that is the bundle itself; name another file\n";
+    return EXIT_REFUSED;
+  }
+  problem.clear();
+  bool written = io.whole.publish_pieces(path, false, [&](PieceWriter& writer) {
+    return writer.append(html.data(), html.size());
+  }, problem);
+  if (!written) {
+    err << "bundlet: " << problem << "\n";
+    return EXIT_REFUSED;
+  }
+  out << path << ": " << screens.size() << (screens.size() == 1 ? " screen\n" : " screens\n");
+  return EXIT_DONE;
+}
+
 // The page number asked for with --page; 0 for every screen, -1 when the
 // value is no page number.
 int page_asked(const CommandLine& line) {
@@ -172,12 +203,15 @@ int preview_command(const std::string& bundle, const CommandLine& line, ToolFile
         << (terminal.licence_pages == 1 ? " page\n" : " pages\n");
     return EXIT_REFUSED;
   }
-  int number = 0;
+  std::vector<HtmlScreen> screens;
   for (const auto& [index, title] : terminal.titles) {
     if (only_page && title != "licence page " + std::to_string(only_page)) continue;
-    print_screen(out, "screen " + std::to_string(++number) + ": " + title,
-                 terminal.pages_at_read[index]);
+    screens.push_back({"screen " + std::to_string(screens.size() + 1) + ": " + title,
+                       &terminal.pages_at_read[index]});
   }
+  auto html = line.options.find("--html");
+  if (html != line.options.end()) return write_html(bundle, html->second, screens, io, out, err);
+  for (const HtmlScreen& screen : screens) print_screen(out, screen.heading, *screen.page);
   return EXIT_DONE;
 }
 

@@ -1,5 +1,7 @@
 #include "tool/tool_test_kit.h"
 
+#include "testing/html_reader.h"
+
 namespace bundlet {
 namespace {
 
@@ -150,6 +152,46 @@ TEST_F(Preview, PrintsOneLicencePageWhenAsked) {
   EXPECT_EQ(beyond.err, "bundlet: " + path("SETUP.EXE") + ": the licence has 3 pages\n");
   EXPECT_EQ(run({"preview", "--page", "0", path("SETUP.EXE")}).status, 2);
   EXPECT_EQ(run({"preview", "--page", "x", path("SETUP.EXE")}).status, 2);
+}
+
+}  // namespace
+}  // namespace bundlet
+
+namespace bundlet {
+namespace {
+
+TEST_F(Preview, HtmlShowsTheSameScreensInTheirColours) {
+  spec.accept_word = "YES";
+  spec.files.push_back({"BIG.BIN", std::string(5000, 'b')});
+  write("SETUP.EXE", build_bundle(spec));
+  Result text = run({"preview", path("SETUP.EXE")});
+  ASSERT_EQ(text.status, 0) << text.err;
+  Result written = run({"preview", "--html", path("SETUP.html"), path("SETUP.EXE")});
+  ASSERT_EQ(written.status, 0) << written.err;
+  std::vector<HtmlPage> pages = read_preview_html(read("SETUP.html"));
+  EXPECT_EQ(written.out, path("SETUP.html") + ": " + std::to_string(pages.size()) + " screens\n");
+
+  // The screens of the text, in its order, cell for cell.
+  std::string drawn;
+  for (const HtmlPage& page : pages) {
+    ASSERT_EQ(page.cells.size(), 25u * 80u) << page.heading;
+    drawn += "--- " + page.heading + " ---\n";
+    for (int row = 0; row < 25; ++row) {
+      std::string line;
+      for (int column = 0; column < 80; ++column) append_utf8(line, page.cell(row, column).glyph);
+      drawn += line.erase(line.find_last_not_of(' ') + 1) + "\n";
+    }
+  }
+  EXPECT_EQ(drawn, text.out);
+
+  // The colours of the run's colour table: white on blue, the field blue on
+  // grey, the warning white on brown.
+  ASSERT_EQ(pages[0].heading, "screen 1: notice");
+  EXPECT_EQ(pages[0].cell(0, 0).colours, "#ffffff on #0000aa");
+  ASSERT_EQ(pages[1].heading, "screen 2: licence page 1");
+  EXPECT_EQ(pages[1].cell(23, 17).colours, "#0000aa on #aaaaaa");
+  ASSERT_EQ(pages[2].heading, "screen 3: existing files");
+  EXPECT_EQ(pages[2].cell(1, 40).colours, "#ffffff on #aa5500");
 }
 
 }  // namespace
