@@ -36,7 +36,15 @@ while IFS= read -r line; do
   fi
 done < <(grep -rn '#include "' --include='*.h' --include='*.cpp' . | sed 's|^\./||')
 if grep -rln -E '#include <(n?curses|unistd|fcntl|sys/)' --include='*.h' --include='*.cpp' . |
-   sed 's|^\./||' | grep -v -E '^(platform|terminal|testing|driver/sfx_main|tool/tool_main)' ; then
+   sed 's|^\./||' | grep -v -E '^(platform|terminal|testing|driver/sfx_main|driver/musl_runtime|tool/tool_main)' ; then
   echo "layering: system headers used outside platform/ and terminal/"; status=1
+fi
+# The stub keeps off the C++ library's streams and locales: they are most of
+# the C++ library's size, and on musl they do not even link. The tool and
+# the tests may use them.
+if grep -rln -E '#include <(iostream|istream|ostream|sstream|fstream|iomanip|locale|regex)>' \
+     --include='*.h' --include='*.cpp' . | sed 's|^\./||' |
+   grep -v -E '^(tool|testing)/|_test\.cpp$|_test_kit\.h$' ; then
+  echo "layering: streams or locales in the stub's code"; status=1
 fi
 exit $status

@@ -2,11 +2,11 @@
 # Installs what building and testing Bundlet needs on Debian, when missing,
 # and any further PACKAGEs named (the benchmark and fuzz scripts ask for theirs).
 set -euo pipefail
-# The stub links the C and C++ libraries statically (g++ brings their
-# archives); the new-root test needs unshare and mount; the test of
-# reproducible bundles packs in other time zones (tzdata).
-packages=(cmake ninja-build g++ libgtest-dev libvterm-dev libxxhash-dev python3 util-linux mount
-          tzdata "$@")
+# The stub links the C and C++ libraries statically: musl (musl-tools,
+# musl-dev) and g++'s own C++ runtime; the new-root test needs unshare and
+# mount; the test of reproducible bundles packs in other time zones (tzdata).
+packages=(cmake ninja-build g++ musl-tools musl-dev libgtest-dev libvterm-dev libxxhash-dev python3
+          util-linux mount tzdata "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

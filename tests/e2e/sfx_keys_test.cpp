@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -181,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Waits, SfxHangUp,
 
 // The bundle in a root directory of its own that holds nothing else but
 // /dev for its terminal and /proc: no C library, no locale files, no
-// terminfo database.
-TEST(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
+// terminfo database, no zone files. With TZ a rule (ZONE), the files are
+// dated by it; without TZ and without /etc/localtime, in UTC.
+void run_in_empty_root(bool zoned) {
   if (geteuid() != 0) GTEST_SKIP() << "a new root directory needs root";
   if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/chroot", X_OK) != 0) {
     GTEST_SKIP() << "unshare or chroot is missing";
@@ -198,6 +200,10 @@ TEST(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
   ASSERT_EQ(rename(run.bundle.c_str(), (root + "/setup").c_str()), 0);
 
   PtyOptions options = zoned_options();
+  if (!zoned) {
+    options.environment.erase("TZ");
+    options.unset.push_back("TZ");
+  }
   options.term = "xterm-256color";
   options.locale = "C.UTF-8";
   options.arguments = {"--mount", "--propagation", "private", "/bin/sh", "-c",
@@ -212,9 +218,22 @@ TEST(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
   ExitStatus status = run.end_with_enter();
   EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
   expect_terminal_given_back(run.session);
-  for (const BundleFile& file : run.spec.files) expect_delivered(root, file);
+  for (const BundleFile& file : run.spec.files) {
+    if (zoned) {
+      expect_delivered(root, file);
+    } else {
+      struct stat written{};
+      ASSERT_EQ(stat((root + "/" + file.name).c_str(), &written), 0);
+      EXPECT_EQ(written.st_mtime, dos_moment(file.date, file.time, 0)) << file.name;
+      EXPECT_TRUE(read_file(root + "/" + file.name) == file.bytes) << file.name;
+    }
+  }
   EXPECT_EQ(names_in(root), (std::vector<std::string>{"DATA.BIN", "README.TXT", "dev", "proc", "setup"}));
 }
+
+TEST(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) { run_in_empty_root(true); }
+
+TEST(SfxNewRoot, WithoutTzOrLocaltimeDatesTheFilesInUtc) { run_in_empty_root(false); }
 
 // The stub is one program that the kernel alone can start: no interpreter
 // (the C library's loader) and no dynamic section; the stripped copy that
@@ -237,7 +256,16 @@ TEST(SfxStub, IsOneStaticProgramAndSmallStripped) {
       EXPECT_NE(program.p_type, static_cast<Elf64_Word>(PT_DYNAMIC)) << "needs shared libraries";
     }
   }
-  EXPECT_LE(read_file(BUNDLET_STRIPPED_SFX_PATH).size(), 1u << 20);
+  std::string stripped = read_file(BUNDLET_STRIPPED_SFX_PATH);
+  EXPECT_LE(stripped.size(), 1u << 20);
+#ifdef BUNDLET_SFX_ON_MUSL
+  // On musl: within 400 KiB, and nothing of glibc inside (its version
+  // texts and messages all name it).
+  EXPECT_LE(stripped.size(), 400u << 10);
+  std::string lower = stripped;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower.find("glibc"), std::string::npos) << "glibc text in the stub";
+#endif
 }
 
 }  // namespace
