@@ -109,6 +109,7 @@ int scan_existing(Archive& archive, FileLayer& files, Ui& ui, RowBuffer& buffer,
 int confirm_overwrite(Ui& ui, RowBuffer& buffer) {
   show_rows(ui, 0, 0, buffer, SCREEN_ROWS, ROLE_WARNING);
   ui.terminal.beep();
+  ui.report_screen(ScreenKind::EXISTING_FILES, "existing files");
   return key_loop(ui, KEY_ENTER | KEY_F3, KEY_MODE_PLAIN) == KEY_ENTER ? 1 : 0;
 }
 

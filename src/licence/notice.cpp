@@ -97,6 +97,7 @@ int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, Row
 
   show_rows(ui, 0, 0, buffer, SCREEN_ROWS, ROLE_NORMAL);
   free_rows(buffer);
+  ui.report_screen(ScreenKind::NOTICE, "notice");
   return key_loop(ui, KEY_ENTER, KEY_MODE_PLAIN);
 }
 

@@ -1,3 +1,4 @@
+#include <string>
 #include <utility>
 
 #include "licence/licence.h"
@@ -167,6 +168,8 @@ int show_page(Pager& pager, int page, int last) {
                                    page == 0, area);
   if (field_column < 0) return PAGE_DECLINE;
   lay_out_text(pager, pager.page_starts[page], area);
+  pager.ui.report_screen(final_page ? ScreenKind::LICENCE_FINAL_PAGE : ScreenKind::LICENCE_PAGE,
+                         "licence page " + std::to_string(page + 1), page + 1);
   if (!final_page) return page_keys(pager.ui, pager.buffer);
   pager.field.field_column = field_column;
   return accept_keys(pager.ui, pager.field, pager.buffer);

@@ -27,8 +27,8 @@ constexpr const char* EXIT_PROMPT = "Press ENTER to exit this program.";
 
 }  // namespace
 
-int message_dialog(Ui& ui, const char* title, const char* body, const char* prompt,
-                   int key_set, int role) {
+int message_dialog(Ui& ui, ScreenKind kind, const char* title, const char* body,
+                   const char* prompt, int key_set, int role) {
   PanelSpec table[DIALOG_PANELS];
   std::copy(MESSAGE_DIALOG, MESSAGE_DIALOG + DIALOG_PANELS, table);
   table[1].text = title;
@@ -38,6 +38,7 @@ int message_dialog(Ui& ui, const char* title, const char* body, const char* prom
   if (!compose_panels(ui, table, DIALOG_PANELS, buffer)) return KEY_ESCAPE;
   show_rows(ui, DIALOG_ROW, DIALOG_COLUMN, buffer, DIALOG_ROWS, role);
   free_rows(buffer);
+  ui.report_screen(kind, title);
   if (key_set == 0) {
     // Nothing waits, so the box has to be made visible here.
     ui.terminal.present();
@@ -48,7 +49,7 @@ int message_dialog(Ui& ui, const char* title, const char* body, const char* prom
 
 int confirm_incomplete(Ui& ui) {
   ui.terminal.beep();
-  int result = message_dialog(ui, "Copy Incomplete", "The Bundlet software files were not copied.",
+  int result = message_dialog(ui, ScreenKind::DIALOG_INCOMPLETE, "Copy Incomplete", "The Bundlet software files were not copied.",
                               "Press ENTER to exit this program.^Press ESC to cancel.",
                               KEY_ENTER | KEY_ESCAPE, ROLE_WARNING);
   if (result == KEY_ENTER) ui.terminal.clear_screen(ROLE_PLAIN);
@@ -58,7 +59,7 @@ int confirm_incomplete(Ui& ui) {
 void show_copy_complete(Ui& ui) {
   ui.terminal.clear_screen(ROLE_PLAIN);
   ui.terminal.beep();
-  message_dialog(ui, "Copy Complete",
+  message_dialog(ui, ScreenKind::DIALOG_COMPLETE, "Copy Complete",
                  "Bundlet software files have been copied to the current directory.  "
                  "A documentation file will be present which will give you further "
                  "directions for completing the installation.",
@@ -68,7 +69,7 @@ void show_copy_complete(Ui& ui) {
 
 void show_copying(Ui& ui) {
   ui.terminal.clear_screen(ROLE_PLAIN);
-  message_dialog(ui, "Copying in Progress",
+  message_dialog(ui, ScreenKind::DIALOG_COPYING, "Copying in Progress",
                  "Please Wait... Files are being copied to the current directory.", nullptr, 0,
                  ROLE_NORMAL);
 }

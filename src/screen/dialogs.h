@@ -7,11 +7,12 @@ namespace bundlet {
 
 inline constexpr int PROGRESS_THRESHOLD = 1000;
 
-// Title, body and prompt (or null) in a 15 x 50 box at row 3, column 16.
-// Returns the key loop's result, 2 when the box cannot be composed; with key
-// set 0 it returns at once.
-int message_dialog(Ui& ui, const char* title, const char* body, const char* prompt,
-                   int key_set, int role);
+// Title, body and prompt (or null) in a 15 x 50 box at row 3, column 16,
+// reported as a screen of `kind` under its title. Returns the key loop's
+// result, 2 when the box cannot be composed; with key set 0 it returns at
+// once.
+int message_dialog(Ui& ui, ScreenKind kind, const char* title, const char* body,
+                   const char* prompt, int key_set, int role);
 
 // "Copy Incomplete": 1 after ENTER (screen cleared), 2 after ESC.
 int confirm_incomplete(Ui& ui);

@@ -80,6 +80,7 @@ void reduced_error_box(Ui& ui, const char* text) {
   reduced_row(ui, 11, side, "Press ENTER to exit this program.", 33, 3);
   reduced_row(ui, 12, side, "", 0, 0);
   reduced_row(ui, 13, "\xC0\xC4\xD9", "", 0, 0);
+  ui.report_screen(ScreenKind::ERROR_BOX, "Error");
   key_loop(ui, KEY_ENTER, KEY_MODE_PLAIN);
   ui.terminal.clear_screen(ROLE_PLAIN);
 }
@@ -119,6 +120,7 @@ void error_box(Ui& ui, const char* message) {
   ui.terminal.beep();
   ui.terminal.beep();
   show_rows(ui, ERROR_ROW, ERROR_COLUMN, buffer, ERROR_ROWS, ROLE_ERROR);
+  ui.report_screen(ScreenKind::ERROR_BOX, "Error");
   key_loop(ui, KEY_ENTER, KEY_MODE_PLAIN);
   ui.terminal.clear_screen(ROLE_PLAIN);
   free_rows(buffer);

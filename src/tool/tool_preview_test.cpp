@@ -1,3 +1,6 @@
+#include "screen/dialogs.h"
+#include "screen/key_loop.h"
+#include "tool/preview_record.h"
 #include "tool/tool_test_kit.h"
 
 #include "testing/html_reader.h"
@@ -152,6 +155,26 @@ TEST_F(Preview, PrintsOneLicencePageWhenAsked) {
   EXPECT_EQ(beyond.err, "bundlet: " + path("SETUP.EXE") + ": the licence has 3 pages\n");
   EXPECT_EQ(run({"preview", "--page", "0", path("SETUP.EXE")}).status, 2);
   EXPECT_EQ(run({"preview", "--page", "x", path("SETUP.EXE")}).status, 2);
+}
+
+// The preview prints what the run says it shows: a dialog with another title
+// and text is printed under that title, and answered by its kind.
+TEST(PreviewRecord, FollowsADialogWhoseTextChanged) {
+  PreviewRecord record = record_preview("", [](Ui& ui) {
+    int left = message_dialog(ui, ScreenKind::DIALOG_INCOMPLETE, "Setup Interrupted",
+                              "Nothing was installed.", "ENTER leaves.", KEY_ENTER | KEY_ESCAPE,
+                              ROLE_WARNING);
+    message_dialog(ui, ScreenKind::DIALOG_COMPLETE, "Setup Finished", "All files are in place.",
+                   "ENTER leaves.", KEY_ENTER, ROLE_NORMAL);
+    return left == KEY_ENTER ? 1 : 0;
+  });
+  EXPECT_TRUE(record.whole_run());
+  std::ostringstream out;
+  print_screens(out, headed_screens(record, 0));
+  EXPECT_EQ(titles_of(out.str()), (std::vector<std::string>{"--- screen 1: Setup Interrupted ---",
+                                                            "--- screen 2: Setup Finished ---"}));
+  EXPECT_NE(out.str().find("Nothing was installed."), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("All files are in place."), std::string::npos);
 }
 
 }  // namespace
