@@ -85,10 +85,10 @@ int check_entry(Archive& archive, int entry, uint64_t checksum);
 // a failure. 1 on success, 0 after an error box.
 int load_entry(Archive& archive, int entry, uint32_t delta, uint32_t count, Block& buffer);
 
-// The `count` bytes from (entry offset + delta) in place in memory, when the
-// file layer can hand them out so; null otherwise (load_entry then reads
-// them). Valid until the next use of the archive's file.
-const uint8_t* map_entry(Archive& archive, int entry, uint64_t delta, uint32_t count);
+// Reads `count` bytes from (entry offset + delta) into `buffer`, which holds
+// at least that many. A read that delivers fewer bytes than asked is a
+// failure. 1, or 0 after the read message.
+int read_entry(Archive& archive, int entry, uint64_t delta, uint32_t count, uint8_t* buffer);
 
 // True when `name` (trimmed) is safe to create in the current directory:
 // not empty, not "." or "..", no "/" and no NUL inside.

@@ -10,10 +10,9 @@
 
 namespace bundlet {
 
-inline constexpr uint32_t CHUNK_SIZE = 16384;
-// Where the file layer hands out the bundle's bytes in memory, files are
-// written from there in pieces of this size instead.
-inline constexpr uint32_t MAPPED_CHUNK = uint32_t(512) << 10;
+// Files are read from the bundle and written in pieces of this size: large
+// enough that the system calls cost little next to the bytes they move.
+inline constexpr uint32_t COPY_PIECE = uint32_t(512) << 10;
 inline constexpr int EXISTING_PANELS = 21;
 inline constexpr int LIST_SLOTS = 15;
 

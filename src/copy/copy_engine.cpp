@@ -11,54 +11,29 @@ namespace bundlet {
 
 namespace {
 
-// Writes the whole of entry `entry` into the created file `handle` straight
-// from the bundle's bytes in memory, MAPPED_CHUNK at a time, adding them to
-// `checksum`. -1 when the file layer cannot hand the bytes out so (nothing
-// was written then); 1, or 0 after the write message.
-int write_mapped(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle,
+// Reads entry `entry` piece by piece into the created file `handle`, adding
+// each piece to `checksum`. The bytes are read into a buffer of our own, so a
+// bundle that shrinks or fails underneath is a failed read, never a fault.
+// 0 after the memory, read or write message.
+int write_pieces(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle,
                  EntryChecksum& checksum) {
   uint32_t size = archive.index.records[entry].size;
-  if (map_entry(archive, entry, 0, size) == nullptr) return -1;
-  for (uint32_t done = 0; done < size;) {
-    uint32_t count = std::min(MAPPED_CHUNK, size - done);
-    // Asked again a piece at a time, so that the pieces behind are let go.
-    const uint8_t* bytes = map_entry(archive, entry, done, count);
-    if (bytes == nullptr) {
-      report_filled(ui, MSG_READ, shown_program_name(archive.program_name).c_str());
-      return 0;
-    }
-    // Written first: should the bundle shrink under the mapping, the write
-    // fails (the system cannot read the bytes) before the checksum touches
-    // them.
-    if (!files.write_file(handle, count, bytes)) {
-      ui.error_box(MSG_WRITE);
-      return 0;
-    }
-    checksum.add(bytes, count);
-    done += count;
+  if (size == 0) return 1;
+  uint32_t piece = std::min(COPY_PIECE, size);
+  Block buffer = allocate_block(piece);
+  if (!buffer) {
+    ui.error_box(MSG_MEMORY);
+    return 0;
   }
-  return 1;
-}
-
-// Reads entry `entry` chunk by chunk into the created file `handle`, adding
-// each chunk to `checksum`. 0 after the read or write message.
-int write_chunks(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHandle handle,
-                 EntryChecksum& checksum) {
-  int mapped = write_mapped(archive, files, ui, entry, handle, checksum);
-  if (mapped >= 0) return mapped;
-  uint64_t remaining = archive.index.records[entry].size;
-  uint32_t chunk = 0;
-  while (remaining > 0) {
-    uint32_t count = remaining < CHUNK_SIZE ? static_cast<uint32_t>(remaining) : CHUNK_SIZE;
-    Block buffer;
-    if (!load_entry(archive, entry, chunk * CHUNK_SIZE, count, buffer)) return 0;
+  for (uint32_t done = 0; done < size;) {
+    uint32_t count = std::min(piece, size - done);
+    if (!read_entry(archive, entry, done, count, buffer.get())) return 0;
     checksum.add(buffer.get(), count);
     if (!files.write_file(handle, count, buffer.get())) {
       ui.error_box(MSG_WRITE);
       return 0;
     }
-    remaining -= count;
-    ++chunk;
+    done += count;
   }
   return 1;
 }
@@ -109,7 +84,7 @@ int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
     return 0;
   }
   EntryChecksum checksum;
-  if (!write_chunks(archive, files, ui, entry, handle, checksum) ||
+  if (!write_pieces(archive, files, ui, entry, handle, checksum) ||
       !check_entry(archive, entry, checksum.value())) {
     files.abandon_file(handle);
     end_unprotected(true);

@@ -29,7 +29,7 @@ constexpr const char* OWN_PATH = RUN_OWN_PATH;
 // Bytes that differ from chunk to chunk, so a chunk out of place shows.
 std::string pattern(size_t size, int seed) {
   std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 7 + i / CHUNK_SIZE * 13 + seed) & 0xFF);
+  for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 7 + i / 16384 * 13 + seed) & 0xFF);
   return bytes;
 }
 
@@ -104,13 +104,13 @@ std::string read_line(uint32_t count) {
   return "read " + std::string(OWN_PATH) + " " + std::to_string(count);
 }
 
-TEST(CopyEngineTest, WritesEachFileInChunksWithItsDateAndTime) {
+TEST(CopyEngineTest, WritesEachFileInPiecesWithItsDateAndTime) {
   struct Case {
     uint32_t size;
-    std::vector<uint32_t> chunks;  // counts read, at deltas 0, 16384, ...
+    std::vector<uint32_t> chunks;  // counts read, at deltas 0, COPY_PIECE, ...
   };
-  const Case cases[] = {{0, {}}, {1, {1}}, {16384, {16384}}, {16385, {16384, 1}},
-                        {40000, {16384, 16384, 7232}}};
+  const Case cases[] = {{0, {}}, {1, {1}}, {40000, {40000}}, {COPY_PIECE, {COPY_PIECE}},
+                        {COPY_PIECE + 1, {COPY_PIECE, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     std::string bytes = pattern(c.size, 5);
@@ -119,7 +119,7 @@ TEST(CopyEngineTest, WritesEachFileInChunksWithItsDateAndTime) {
     EXPECT_EQ(run.phase(), 1);
     std::vector<std::string> expected;
     for (size_t k = 0; k < c.chunks.size(); ++k) {
-      expected.push_back(seek_line(run.offset_of(0) + k * CHUNK_SIZE));
+      expected.push_back(seek_line(run.offset_of(0) + k * COPY_PIECE));
       expected.push_back(read_line(c.chunks[k]));
     }
     EXPECT_EQ(run.archive_reads(), expected);
@@ -202,13 +202,13 @@ TEST(CopyEngineTest, AFailureLeavesEarlierFilesCompleteAndTheFailedNameAsItWas) 
   const uint32_t b_offset = probe.offset_of(1);
   const Case cases[] = {
       {"create", [](FaultFileLayer& f) { f.faults.fail_create = true; }, MSG_CREATE, false},
-      {"write", [](FaultFileLayer& f) { f.faults.write_error_on_call = f.counts.writes + 2; },
+      {"write", [](FaultFileLayer& f) { f.faults.write_error_on_call = f.counts.writes + 1; },
        MSG_WRITE, true},
       {"disk full",
        [](FaultFileLayer& f) { f.faults.disk_full_after = int64_t(f.counts.bytes_written) + 100; },
        MSG_WRITE, false},
       {"put in place", [](FaultFileLayer& f) { f.faults.fail_close = true; }, MSG_WRITE, true},
-      {"read", [=](FaultFileLayer& f) { f.faults.read_error_at = b_offset + CHUNK_SIZE; },
+      {"read", [=](FaultFileLayer& f) { f.faults.read_error_at = b_offset + 16384; },
        read_message, false},
       {"short read", [=](FaultFileLayer& f) { f.faults.short_read_at = b_offset + 100; },
        read_message, true},
@@ -348,6 +348,48 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("B.TXT"), spec.files[1].bytes);
   EXPECT_NE(fs::status("B.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// Cuts the program's own file to `size` bytes when `name` is created.
+class ShrinkingBundle : public ForwardingFileLayer {
+ public:
+  ShrinkingBundle(FileLayer& inner, std::string own, std::string name, uint64_t size)
+      : ForwardingFileLayer(inner), own_(std::move(own)), name_(std::move(name)), size_(size) {}
+  FileHandle create_file(const char* name, int attribute) override {
+    if (name_ == name) fs::resize_file(own_, size_);
+    return ForwardingFileLayer::create_file(name, attribute);
+  }
+
+ private:
+  std::string own_, name_;
+  uint64_t size_;
+};
+
+// The real file layer under the copy: a read that fails, or a bundle that
+// shrinks while it is copied, is a failed read with the read message; the old
+// file stays and nothing half-written is left.
+TEST_F(RealDirectoryTest, AReadFaultOrAShrinkingBundleIsAReadFailure) {
+  BundleBuilder bundle;
+  bundle.file("A.TXT", pattern(20000, 1)).file("B.TXT", pattern(3 * COPY_PIECE / 2, 2));
+  const std::string own = scratch_.file("SETUP");
+  const std::string read_message = "The copy program was unable to read the file 'SETUP'.";
+  for (bool shrink : {false, true}) {
+    SCOPED_TRACE(shrink ? "shrinking" : "read fault");
+    BundleLayout layout = bundle.layout();
+    scratch_.write("SETUP", layout.bytes);
+    std::ofstream("B.TXT", std::ios::binary | std::ios::trunc) << "old B";
+    PosixFileLayer posix;
+    ShrinkingBundle shrinking(posix, own, shrink ? "B.TXT" : "",
+                              layout.records[FIRST_FILE_ENTRY + 1].offset + COPY_PIECE / 2);
+    RunFixture run(shrinking);
+    ASSERT_EQ(run.read(own), 1);
+    if (!shrink) run.files.faults.read_error_at = layout.records[FIRST_FILE_ENTRY + 1].offset + 5;
+    run.terminal.enter().enter().enter();  // the list, the error box, "Copy Incomplete"
+    EXPECT_EQ(copy_phase(run.archive, run.files, run.ui, 40000), 0);
+    EXPECT_EQ(error_text(run.terminal.pages_at_read.at(1)), squeeze(read_message + CLOSING_SENTENCE));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+    EXPECT_EQ(contents("B.TXT"), "old B");
+  }
 }
 
 TEST_F(RealDirectoryTest, CtrlCWhileAReadOnlyFileIsReplacedLeavesItReadOnly) {

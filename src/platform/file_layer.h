@@ -72,14 +72,6 @@ class FileLayer {
   // Gives a created file the permission bits `mode` (read, write, execute of
   // user, group and other; higher bits are ignored) less those of the umask.
   virtual void set_file_mode(FileHandle handle, uint16_t mode) = 0;
-
-  // The `count` bytes at `offset` of a file opened for reading, in place in
-  // memory, valid until the next call on the handle; null when the layer
-  // cannot hand them out so (the caller reads them instead). Reading with
-  // read_file is never needed for correctness, only avoided for speed.
-  virtual const uint8_t* map_bytes(FileHandle handle, uint64_t offset, uint32_t count) {
-    return nullptr;
-  }
 };
 
 }  // namespace bundlet

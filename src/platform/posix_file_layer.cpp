@@ -1,7 +1,6 @@
 #include "platform/posix_file_layer.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -189,18 +188,6 @@ uint8_t attributes_of(const char* name) {
 
 }  // namespace
 
-void PosixFileLayer::release_read_pages(OpenFile& file) {
-  constexpr uint64_t WINDOW = uint64_t(256) << 10;
-  // Never past the mapping: the position may lie beyond the end of the file.
-  uint64_t position = std::min(file.position, file.map_size);
-  if (position < file.released) file.released = position & ~(WINDOW - 1);
-  if (position < file.released + 2 * WINDOW) return;
-  uint64_t upto = (position - WINDOW) & ~(WINDOW - 1);
-  ::madvise(const_cast<unsigned char*>(file.map) + file.released, size_t(upto - file.released),
-            MADV_DONTNEED);
-  file.released = upto;
-}
-
 PosixFileLayer::~PosixFileLayer() {
   while (!open_.empty()) abandon_file(open_.begin()->first);
 }
@@ -210,18 +197,9 @@ FileHandle PosixFileLayer::open_file(const char* path, int mode) {
   int descriptor = off_standard_streams(
       system_call([&] { return ::open(path, O_RDONLY | O_CLOEXEC); }));
   if (descriptor < 0) return 0;
-  OpenFile file;
-  struct stat status{};
-  if (system_call([&] { return ::fstat(descriptor, &status); }) == 0 && S_ISREG(status.st_mode) &&
-      status.st_size > 0) {
-    void* map = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-    if (map != MAP_FAILED) {
-      ::madvise(map, size_t(status.st_size), MADV_SEQUENTIAL);
-      file.map = static_cast<const unsigned char*>(map);
-      file.map_size = uint64_t(status.st_size);
-    }
-  }
-  open_[descriptor] = file;
+  // Read front to back: the system may read ahead further.
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  open_[descriptor] = OpenFile{};
   return descriptor;
 }
 
@@ -286,7 +264,6 @@ int PosixFileLayer::close_file(FileHandle handle) {
   if (found == open_.end()) return 0;
   OpenFile file = found->second;
   open_.erase(found);
-  if (file.map) ::munmap(const_cast<unsigned char*>(file.map), size_t(file.map_size));
   if (file.slot < 0) return close_descriptor(handle);
   return finish_created(handle, file);
 }
@@ -295,9 +272,6 @@ void PosixFileLayer::abandon_file(FileHandle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return;
   int slot = found->second.slot;
-  if (found->second.map) {
-    ::munmap(const_cast<unsigned char*>(found->second.map), size_t(found->second.map_size));
-  }
   open_.erase(found);
   close_descriptor(handle);
   if (slot < 0) return;
@@ -308,13 +282,6 @@ void PosixFileLayer::abandon_file(FileHandle handle) {
 int PosixFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int64_t* position) {
   auto found = open_.find(handle);
   if (found == open_.end() || (origin != SEEK_FROM_START && origin != SEEK_FROM_END)) return 0;
-  if (OpenFile& file = found->second; file.map) {
-    int64_t reached = origin == SEEK_FROM_START ? offset : int64_t(file.map_size) + offset;
-    if (reached < 0) return 0;
-    file.position = uint64_t(reached);
-    if (position) *position = reached;
-    return 1;
-  }
   int whence = origin == SEEK_FROM_START ? SEEK_SET : SEEK_END;
   long reached = system_call([&] { return ::lseek(handle, off_t(offset), whence); });
   if (reached < 0) return 0;
@@ -323,17 +290,6 @@ int PosixFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int
 }
 
 int PosixFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, uint32_t* done) {
-  auto found = open_.find(handle);
-  if (found != open_.end() && found->second.map) {
-    OpenFile& file = found->second;
-    uint64_t left = file.position < file.map_size ? file.map_size - file.position : 0;
-    uint32_t got = uint32_t(std::min<uint64_t>(count, left));
-    if (got > 0) std::memcpy(buffer, file.map + file.position, got);
-    file.position += got;
-    release_read_pages(file);
-    if (done) *done = got;
-    return 1;
-  }
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   uint32_t total = 0;
   long got = open_.count(handle) ? 1 : -EBADF;
@@ -397,16 +353,6 @@ void PosixFileLayer::set_file_time(FileHandle handle, uint16_t date, uint16_t ti
   if (!open_.count(handle) || date == 0 || !dos_local_time(date, time, &when)) return;
   timespec times[2] = {{when, 0}, {when, 0}};
   system_call([&] { return ::futimens(handle, times); });
-}
-
-const uint8_t* PosixFileLayer::map_bytes(FileHandle handle, uint64_t offset, uint32_t count) {
-  auto found = open_.find(handle);
-  if (found == open_.end() || !found->second.map) return nullptr;
-  OpenFile& file = found->second;
-  if (offset > file.map_size || count > file.map_size - offset) return nullptr;
-  file.position = offset;
-  release_read_pages(file);
-  return file.map + offset;
 }
 
 void PosixFileLayer::set_file_mode(FileHandle handle, uint16_t mode) {

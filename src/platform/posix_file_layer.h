@@ -49,27 +49,15 @@ class PosixFileLayer : public FileLayer {
   // impossible date or time, leaves the time the file was written.
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
   void set_file_mode(FileHandle handle, uint16_t mode) override;
-  // Bytes of a file opened for reading, from its mapping (a regular file
-  // that is not empty is mapped whole when opened). Pages well behind the
-  // place asked for are handed back, so few stay resident.
-  const uint8_t* map_bytes(FileHandle handle, uint64_t offset, uint32_t count) override;
 
  private:
   struct OpenFile {
     int slot = -1;     // the temporary file's slot; -1 for a read handle
     std::string name;  // where a created file goes when closed
-    // A read handle's file mapped whole, read from memory; null: not mapped.
-    const unsigned char* map = nullptr;
-    uint64_t map_size = 0;
-    uint64_t position = 0;
-    uint64_t released = 0;  // pages before this were handed back
     uint64_t written = 0;   // a created file's bytes so far
     uint64_t started = 0;   // bytes whose writing to disk has been started
   };
   int finish_created(int descriptor, const OpenFile& file);
-  // Hands the mapped pages well behind the read position back, so that
-  // reading a large file through its mapping keeps few of its pages resident.
-  static void release_read_pages(OpenFile& file);
 
   bool unnamed_files_;
   std::map<int, OpenFile> open_;

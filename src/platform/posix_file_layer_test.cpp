@@ -104,19 +104,12 @@ TEST_F(PosixFileLayerTest, AFileGetsItsPermissionBitsLessTheUmask) {
   }
 }
 
-TEST_F(PosixFileLayerTest, AReadHandleHandsOutItsBytesInPlaceWithinTheFile) {
+TEST_F(PosixFileLayerTest, ReadsFromFarPastTheEndDeliverNothingAndLeaveTheFileReadable) {
   std::string bytes(3 << 20, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 4096);
   put("BIG", bytes);
   FileHandle handle = files_.open_file("BIG", 0);
   ASSERT_NE(handle, 0);
-  for (uint64_t at : {uint64_t(0), uint64_t(5000), uint64_t(3 << 20) - 10, uint64_t(100)}) {
-    const uint8_t* mapped = files_.map_bytes(handle, at, 10);
-    ASSERT_NE(mapped, nullptr) << at;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped), 10), bytes.substr(at, 10)) << at;
-  }
-  EXPECT_EQ(files_.map_bytes(handle, (3 << 20) - 9, 10), nullptr);
-  EXPECT_EQ(files_.map_bytes(handle, uint64_t(1) << 40, 1), nullptr);
   // Reads from far past the end deliver nothing and leave the file readable.
   EXPECT_EQ(files_.seek_file(handle, int64_t(1) << 40, SEEK_FROM_START), 1);
   char buffer[16];
@@ -127,10 +120,6 @@ TEST_F(PosixFileLayerTest, AReadHandleHandsOutItsBytesInPlaceWithinTheFile) {
   EXPECT_EQ(files_.read_file(handle, 16, buffer, &done), 1);
   EXPECT_EQ(std::string(buffer, 16), bytes.substr(bytes.size() - 16));
   EXPECT_EQ(files_.close_file(handle), 1);
-  // A created file is not read from.
-  FileHandle created = files_.create_file("NEW", 0);
-  EXPECT_EQ(files_.map_bytes(created, 0, 0), nullptr);
-  files_.abandon_file(created);
 }
 
 TEST_F(PosixFileLayerTest, AbandonLeavesTheOldFileAndNoTemp) {

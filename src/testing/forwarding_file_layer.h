@@ -48,9 +48,6 @@ class ForwardingFileLayer : public FileLayer {
   void set_file_mode(FileHandle handle, uint16_t mode) override {
     inner_.set_file_mode(handle, mode);
   }
-  const uint8_t* map_bytes(FileHandle handle, uint64_t offset, uint32_t count) override {
-    return inner_.map_bytes(handle, offset, count);
-  }
 
  protected:
   FileLayer& inner() { return inner_; }
