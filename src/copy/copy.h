@@ -52,7 +52,7 @@ int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_tota
 // them: the one place a file of a bundle is written, for the run and for
 // `bundlet extract`. The bytes are checked against the extension block
 // before the file is put in place. On any failure the old file of that name
-// stays as it was, read-only again if it was. 1, or 0 after the error box.
+// stays as it was, untouched. 1, or 0 after the error box.
 int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry);
 
 // Writes every file to deliver into `files`; 1 when all were written, 0

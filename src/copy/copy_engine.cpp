@@ -3,7 +3,6 @@
 
 #include "archive/entry_checksum.h"
 #include "copy/copy.h"
-#include "platform/interrupt.h"
 #include "screen/dialogs.h"
 #include "text/messages.h"
 
@@ -38,48 +37,15 @@ int write_pieces(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHand
   return 1;
 }
 
-// Gives an old file that was made writable for the copy its read-only
-// attribute back, after the copy of its name failed.
-void give_back(FileLayer& files, const char* name, uint8_t old_attributes) {
-  if (old_attributes & ATTR_READ_ONLY) files.file_attributes(name, 1, &old_attributes);
-}
-
-// The old file made writable while its replacement is written, so that a
-// signal ending the run then (Ctrl-C) gives it its attribute back too.
-struct Unprotected {
-  FileLayer* files = nullptr;
-  const char* name = nullptr;
-  uint8_t old_attributes = 0;
-};
-Unprotected unprotected;
-
-void give_back_on_signal() {
-  if (unprotected.files == nullptr) return;
-  give_back(*unprotected.files, unprotected.name, unprotected.old_attributes);
-}
-
-// Gives the old file its attribute back when `give_back_now`, and forgets it.
-void end_unprotected(bool give_back_now) {
-  if (give_back_now) give_back_on_signal();
-  unprotected = Unprotected();
-}
-
 }  // namespace
 
 int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
   const IndexRecord& record = archive.index.records[entry];
-  uint8_t old_attributes = 0;
-  files.file_attributes(record.name, 0, &old_attributes);
-  // An existing read-only, hidden or system file must not stand in the way.
-  if (old_attributes & ATTR_READ_ONLY) {
-    at_signal_exit(give_back_on_signal);  // registered once however often asked
-    unprotected = Unprotected{&files, record.name, old_attributes};
-  }
-  uint8_t plain = 0;
-  files.file_attributes(record.name, 1, &plain);
+  // An old file of that name, read-only or not, is replaced by a rename once
+  // the new one is complete; until then it is not touched at all, so a hard
+  // link to it elsewhere keeps its mode, and not even SIGKILL can change it.
   FileHandle handle = files.create_file(record.name, 0);
   if (handle == 0) {
-    end_unprotected(true);
     ui.error_box(MSG_CREATE);
     return 0;
   }
@@ -87,18 +53,15 @@ int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
   if (!write_pieces(archive, files, ui, entry, handle, checksum) ||
       !check_entry(archive, entry, checksum.value())) {
     files.abandon_file(handle);
-    end_unprotected(true);
     return 0;
   }
   if (archive.block.present) files.set_file_mode(handle, archive.block.entries[entry].mode);
   files.set_file_time(handle, record.date, record.time);
   // Putting the finished file in place is its last write.
   if (!files.close_file(handle)) {
-    end_unprotected(true);
     ui.error_box(MSG_WRITE);
     return 0;
   }
-  end_unprotected(false);
   return 1;
 }
 

@@ -183,7 +183,6 @@ TEST(CopyEngineTest, ConfirmedReadOnlyFileIsReplacedByAPlainOne) {
   EXPECT_EQ(file->bytes, "fresh");
   EXPECT_EQ(file->attributes & (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM), 0);
   EXPECT_EQ(file->date, 0x5A21);
-  EXPECT_EQ(run.disk.log_of("set_attributes"), std::vector<std::string>{"set_attributes RO.TXT 0"});
 }
 
 // A.TXT is copied, B.TXT (which exists) fails, C.TXT is never reached.
@@ -271,14 +270,13 @@ TEST(CopyEngineTest, AFileWhoseBytesDifferFromThosePackedIsNeverPutInPlace) {
   }
 }
 
-TEST(CopyEngineTest, AFailedCopyGivesAReadOnlyFileItsAttributeBack) {
+TEST(CopyEngineTest, AFailedCopyLeavesAReadOnlyFileAsItWas) {
   CopyRun run(std::vector<BundleFile>{{"RO.TXT", "fresh"}});
   run.disk.add_file("RO.TXT", "old", ATTR_ARCHIVE | ATTR_READ_ONLY);
   run.files.faults.fail_create = true;
   run.terminal.enter().enter().enter();
   EXPECT_EQ(run.phase(), 0);
-  EXPECT_EQ(run.disk.log_of("set_attributes"),
-            (std::vector<std::string>{"set_attributes RO.TXT 0", "set_attributes RO.TXT 33"}));
+  EXPECT_EQ(run.disk.bytes_of("RO.TXT"), "old");
   EXPECT_NE(run.disk.find("RO.TXT")->attributes & ATTR_READ_ONLY, 0);
 }
 
@@ -322,6 +320,8 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
   scratch_.write("SETUP", bundle.bytes());
   std::ofstream("B.TXT", std::ios::binary) << "old B";
   fs::permissions("B.TXT", fs::perms::owner_read);
+  // A hard link elsewhere to the old file: its inode is never touched.
+  fs::create_hard_link("B.TXT", scratch_.file("ELSEWHERE"));
 
   PosixFileLayer posix;
   RunFixture run(posix);
@@ -339,6 +339,7 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("A.TXT"), spec.files[0].bytes);
   EXPECT_EQ(contents("B.TXT"), "old B");
+  EXPECT_EQ(fs::status("B.TXT").permissions(), fs::perms::owner_read);
 
   files.arm = nullptr;
   run.files.faults = FaultFileLayer::Faults();
@@ -348,6 +349,8 @@ TEST_F(RealDirectoryTest, AFailedFileLeavesNoTemporaryFileAndConfirmedFilesAreRe
   EXPECT_EQ(listing(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_EQ(contents("B.TXT"), spec.files[1].bytes);
   EXPECT_NE(fs::status("B.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(scratch_.read("ELSEWHERE"), "old B");
+  EXPECT_EQ(fs::status(scratch_.file("ELSEWHERE")).permissions(), fs::perms::owner_read);
 }
 
 // Cuts the program's own file to `size` bytes when `name` is created.
@@ -406,7 +409,7 @@ TEST_F(RealDirectoryTest, CtrlCWhileAReadOnlyFileIsReplacedLeavesItReadOnly) {
         RunFixture run(posix);
         WatchedFiles files(run);
         if (run.read(own) != 1) std::_Exit(1);
-        // Ctrl-C lands once B.TXT has been made writable for its replacement.
+        // Ctrl-C lands as B.TXT's replacement is begun.
         files.arm_at = "B.TXT";
         files.arm = [](FaultFileLayer&) { terminate_for_signal(SIGINT); };
         run.terminal.enter();  // the list

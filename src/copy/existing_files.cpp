@@ -53,8 +53,7 @@ void set_slot(ExistingScreen& screen, int slot, const char* text) {
 // Lists an existing file in `slot`: its bare name, or the attribute sentence
 // when it is read-only, hidden or system. 0 after the memory message.
 int list_file(FileLayer& files, Ui& ui, ExistingScreen& screen, int slot, const char* name) {
-  uint8_t attribute = 0;
-  files.file_attributes(name, 0, &attribute);
+  uint8_t attribute = files.file_attributes(name);
   if ((attribute & ATTENTION_BITS) == 0) {
     set_slot(screen, slot, name);
     return 1;

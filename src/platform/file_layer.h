@@ -58,9 +58,10 @@ class FileLayer {
   // 1 when a directory entry of that name exists (a link is not followed).
   virtual int file_exists(const char* name) = 0;
 
-  // Sets (set_flag nonzero) or gets the attribute bits of `name`. A failed
-  // get leaves 0 in `attribute`.
-  virtual void file_attributes(const char* name, int set_flag, uint8_t* attribute) = 0;
+  // The attribute bits of `name` (a link is not followed); 0 when they
+  // cannot be had. Nothing changes attributes: an old file is replaced by
+  // renaming over its name, which needs no write permission on the file.
+  virtual uint8_t file_attributes(const char* name) = 0;
 
   // Free clusters available to the user and bytes per cluster of the
   // current directory's file system.

@@ -157,23 +157,6 @@ bool dos_local_time(uint16_t date, uint16_t time, time_t* result) {
   return *result != time_t(-1);
 }
 
-void set_attributes(const char* name, uint8_t attribute) {
-  // An O_PATH descriptor of the name itself: a link is not followed, and the
-  // type checked is the type of the file whose mode is changed.
-  int descriptor = system_call([&] { return ::open(name, O_PATH | O_NOFOLLOW | O_CLOEXEC); });
-  if (descriptor < 0) return;
-  struct stat status{};
-  if (system_call([&] { return ::fstat(descriptor, &status); }) == 0 &&
-      S_ISREG(status.st_mode)) {
-    mode_t mode = status.st_mode & 07777;
-    mode = (attribute & ATTR_READ_ONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
-    char path[40];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
-    system_call([&] { return ::chmod(path, mode); });
-  }
-  close_descriptor(descriptor);
-}
-
 uint8_t attributes_of(const char* name) {
   struct stat status{};
   if (system_call([&] { return ::lstat(name, &status); }) != 0) return 0;
@@ -330,12 +313,7 @@ int PosixFileLayer::file_exists(const char* name) {
   return system_call([&] { return ::lstat(name, &status); }) == 0;
 }
 
-void PosixFileLayer::file_attributes(const char* name, int set_flag, uint8_t* attribute) {
-  if (set_flag)
-    set_attributes(name, *attribute);
-  else
-    *attribute = attributes_of(name);
-}
+uint8_t PosixFileLayer::file_attributes(const char* name) { return attributes_of(name); }
 
 void PosixFileLayer::disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) {
   struct statvfs disk{};

@@ -40,7 +40,7 @@ class PosixFileLayer : public FileLayer {
   // arrived.
   int write_file(FileHandle handle, uint32_t count, const void* buffer) override;
   int file_exists(const char* name) override;
-  void file_attributes(const char* name, int set_flag, uint8_t* attribute) override;
+  uint8_t file_attributes(const char* name) override;
   // Bytes per cluster is never 0. A failed query reports as many free
   // clusters as can be counted, so that no run is stopped for want of a
   // figure; a real shortage is caught by the write.

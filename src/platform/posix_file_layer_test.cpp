@@ -208,9 +208,7 @@ TEST_F(PosixFileLayerTest, AttributesAsSeenFromLinux) {
       {"MISSING", 0},
   };
   for (const Case& c : cases) {
-    uint8_t attribute = 0xFF;
-    files_.file_attributes(c.name, 0, &attribute);
-    EXPECT_EQ(attribute, c.expected) << c.name;
+    EXPECT_EQ(files_.file_attributes(c.name), c.expected) << c.name;
   }
 }
 
@@ -220,24 +218,14 @@ mode_t mode_of(const char* name) {
   return status.st_mode & 0777;
 }
 
-TEST_F(PosixFileLayerTest, SettingAttributesTouchesOnlyTheWriteBitsOfRegularFiles) {
-  put("A.TXT", "");
-  ASSERT_EQ(chmod("A.TXT", 0664), 0);
-  uint8_t read_only = ATTR_READ_ONLY, normal = 0;
-  files_.file_attributes("A.TXT", 1, &read_only);
-  EXPECT_EQ(mode_of("A.TXT"), 0444u);
-  files_.file_attributes("A.TXT", 1, &normal);
-  EXPECT_EQ(mode_of("A.TXT"), 0644u);
-
-  put("TARGET", "");
-  ASSERT_EQ(chmod("TARGET", 0444), 0);
-  ASSERT_EQ(symlink("TARGET", "LINK"), 0);
-  files_.file_attributes("LINK", 1, &normal);
-  EXPECT_EQ(mode_of("TARGET"), 0444u) << "a link is never followed";
-
-  ASSERT_EQ(mkdir("DIR", 0555), 0);
-  files_.file_attributes("DIR", 1, &normal);
-  EXPECT_EQ(mode_of("DIR"), 0555u) << "only regular files are touched";
+TEST_F(PosixFileLayerTest, AReadOnlyFileIsReplacedWithoutTouchingItsInodeOrItsOtherNames) {
+  put("RO.TXT", "old");
+  ASSERT_EQ(chmod("RO.TXT", 0444), 0);
+  ASSERT_EQ(link("RO.TXT", "ELSEWHERE"), 0);
+  EXPECT_EQ(deliver("RO.TXT", "new"), 1);
+  EXPECT_EQ(contents("RO.TXT"), "new");
+  EXPECT_EQ(contents("ELSEWHERE"), "old");
+  EXPECT_EQ(mode_of("ELSEWHERE"), 0444u) << "the other name of the old file keeps its mode";
 }
 
 // The modification time of `name` after it was delivered with `date`/`time`.

@@ -90,9 +90,9 @@ int FaultFileLayer::file_exists(const char* name) {
   return inner().file_exists(name);
 }
 
-void FaultFileLayer::file_attributes(const char* name, int set_flag, uint8_t* attribute) {
+uint8_t FaultFileLayer::file_attributes(const char* name) {
   ++counts.attribute_calls;
-  inner().file_attributes(name, set_flag, attribute);
+  return inner().file_attributes(name);
 }
 
 void FaultFileLayer::disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) {

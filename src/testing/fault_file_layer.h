@@ -63,7 +63,7 @@ class FaultFileLayer : public ForwardingFileLayer {
                 uint32_t* done = nullptr) override;
   int write_file(FileHandle handle, uint32_t count, const void* buffer) override;
   int file_exists(const char* name) override;
-  void file_attributes(const char* name, int set_flag, uint8_t* attribute) override;
+  uint8_t file_attributes(const char* name) override;
   void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override;
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
 

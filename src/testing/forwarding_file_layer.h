@@ -36,9 +36,7 @@ class ForwardingFileLayer : public FileLayer {
     return inner_.write_file(handle, count, buffer);
   }
   int file_exists(const char* name) override { return inner_.file_exists(name); }
-  void file_attributes(const char* name, int set_flag, uint8_t* attribute) override {
-    inner_.file_attributes(name, set_flag, attribute);
-  }
+  uint8_t file_attributes(const char* name) override { return inner_.file_attributes(name); }
   void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override {
     inner_.disk_free(free_clusters, bytes_per_cluster);
   }

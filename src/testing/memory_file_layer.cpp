@@ -122,18 +122,10 @@ int MemoryFileLayer::file_exists(const char* name) {
   return find(name) != nullptr;
 }
 
-void MemoryFileLayer::file_attributes(const char* name, int set_flag, uint8_t* attribute) {
-  if (!set_flag) {
-    log.push_back(line("get_attributes", name));
-    const Node* node = find(name);
-    *attribute = node ? node->attributes : 0;
-    return;
-  }
-  log.push_back(line("set_attributes", name, int(*attribute)));
-  auto found = nodes_.find(name);
-  if (found == nodes_.end() || found->second.kind != KIND_FILE) return;
-  uint8_t& bits = found->second.attributes;
-  bits = uint8_t((bits & ~ATTR_READ_ONLY) | (*attribute & ATTR_READ_ONLY));
+uint8_t MemoryFileLayer::file_attributes(const char* name) {
+  log.push_back(line("get_attributes", name));
+  const Node* node = find(name);
+  return node ? node->attributes : 0;
 }
 
 void MemoryFileLayer::disk_free(uint64_t* clusters, uint32_t* cluster_bytes) {

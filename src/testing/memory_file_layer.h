@@ -1,8 +1,7 @@
 // An in-memory current directory for tests. It behaves like the real file
 // layer where the run can tell: a created file appears under its name only
 // when it is closed (replacing a file or link of that name), a name that is a
-// directory cannot be created, setting attributes only changes the read-only
-// bit of a regular file, and a read at the end delivers fewer bytes and
+// directory cannot be created, and a read at the end delivers fewer bytes and
 // succeeds. Every call is logged so that tests can assert what was touched.
 #pragma once
 
@@ -32,7 +31,7 @@ class MemoryFileLayer : public FileLayer {
   //   "open NAME"  "create NAME"  "close NAME"  "abandon NAME"
   //   "seek NAME OFFSET ORIGIN"  "read NAME COUNT"  "write NAME COUNT"
   //   "set_time NAME DATE TIME"  "exists NAME"  "get_attributes NAME"
-  //   "set_attributes NAME VALUE"  "disk_free"  "set_mode NAME MODE"
+  //   "disk_free"  "set_mode NAME MODE"
   // A call on a handle that is not open logs "?" for NAME and fails.
   FileHandle open_file(const char* path, int mode) override;
   FileHandle create_file(const char* name, int attribute) override;
@@ -44,7 +43,7 @@ class MemoryFileLayer : public FileLayer {
                 uint32_t* done = nullptr) override;
   int write_file(FileHandle handle, uint32_t count, const void* buffer) override;
   int file_exists(const char* name) override;
-  void file_attributes(const char* name, int set_flag, uint8_t* attribute) override;
+  uint8_t file_attributes(const char* name) override;
   void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override;
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
   // The mode is kept as given (there is no umask here).

@@ -69,19 +69,14 @@ TEST(MemoryFileLayerTest, ReadsSeekAndStopAtTheEndLikeAFile) {
   EXPECT_EQ(files.read_file(99, 1, buffer), 0);
 }
 
-TEST(MemoryFileLayerTest, SettingAttributesChangesOnlyTheReadOnlyBitOfFiles) {
+TEST(MemoryFileLayerTest, AttributesOfFilesLinksAndMissingNames) {
   MemoryFileLayer files;
   files.add_file("SYS.TXT", "", ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_READ_ONLY);
   files.add_symlink("LINK", "SYS.TXT");
-  uint8_t attribute = 0;
-  files.file_attributes("SYS.TXT", 1, &attribute);
-  files.file_attributes("LINK", 1, &attribute);
-  EXPECT_EQ(files.find("SYS.TXT")->attributes, ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_SYSTEM);
-  files.file_attributes("LINK", 0, &attribute);
-  EXPECT_EQ(attribute, ATTR_SYSTEM);
-  attribute = 0xFF;
-  files.file_attributes("MISSING", 0, &attribute);
-  EXPECT_EQ(attribute, 0);
+  EXPECT_EQ(files.file_attributes("SYS.TXT"),
+            ATTR_ARCHIVE | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_READ_ONLY);
+  EXPECT_EQ(files.file_attributes("LINK"), ATTR_SYSTEM);
+  EXPECT_EQ(files.file_attributes("MISSING"), 0);
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ class EverythingExists : public FileLayer {
   int read_file(FileHandle, uint32_t, void*, uint32_t*) override { return 0; }
   int write_file(FileHandle, uint32_t, const void*) override { return 1; }
   int file_exists(const char*) override { return 1; }
-  void file_attributes(const char*, int set_flag, uint8_t* attribute) override {
-    if (!set_flag) *attribute = ATTR_ARCHIVE;
-  }
+  uint8_t file_attributes(const char*) override { return ATTR_ARCHIVE; }
   void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override {
     *free_clusters = uint64_t{1} << 40;
     *bytes_per_cluster = 4096;
