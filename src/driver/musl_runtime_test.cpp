@@ -202,11 +202,15 @@ void file_layer() {
   check(statvfs(".", &disk) == 0 && cluster_bytes == disk.f_frsize && clusters > 0,
         "disk_free gives statvfs's figures");
 
-  // Reading through the mapping (mmap) and the write-out hints.
+  // Reading at a position, and the read-ahead and write-out hints.
   bundlet::FileHandle handle = files.open_file("DATED.TXT", 0);
-  const uint8_t* bytes = files.map_bytes(handle, 1, 3);
-  check(bytes && std::memcmp(bytes, "ell", 3) == 0, "map_bytes hands out the file's bytes");
-  files.seek_file(handle, 0, bundlet::SEEK_FROM_START);
+  char bytes[3] = {};
+  uint32_t done = 0;
+  check(files.seek_file(handle, 1, bundlet::SEEK_FROM_START) &&
+            files.read_file(handle, 3, bytes, &done) && done == 3 &&
+            std::memcmp(bytes, "ell", 3) == 0,
+        "read_file reads the file's bytes at a position");
+  files.close_file(handle);
   int descriptor = open("DATED.TXT", O_RDWR);
   check(posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL) == 0, "posix_fadvise");
   check(sync_file_range(descriptor, 0, 5, SYNC_FILE_RANGE_WRITE) == 0, "sync_file_range");
