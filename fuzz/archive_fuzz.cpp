@@ -67,11 +67,12 @@ void check_read(Archive& archive, const std::string& file, const CapturingReport
 void check_entry_reads(Archive& archive, const std::string& file, const CapturingReport& report) {
   for (int entry = 0; entry < archive.index.entry_count; ++entry) {
     uint32_t size = archive.index.records[entry].size;
-    // The copy engine's first and last chunks, and the text loader's read of
+    // A first and a last block of 16 KiB, and the text loader's read of
     // size + 1 bytes.
-    check_read(archive, file, report, entry, 0, size < CHUNK_SIZE ? size : CHUNK_SIZE);
-    if (size > CHUNK_SIZE) {
-      uint32_t last = (size - 1) / CHUNK_SIZE * CHUNK_SIZE;
+    constexpr uint32_t BLOCK = 16384;
+    check_read(archive, file, report, entry, 0, size < BLOCK ? size : BLOCK);
+    if (size > BLOCK) {
+      uint32_t last = (size - 1) / BLOCK * BLOCK;
       check_read(archive, file, report, entry, last, size - last);
     }
     check_read(archive, file, report, entry, 0, size + 1);
