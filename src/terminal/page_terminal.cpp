@@ -43,6 +43,7 @@ void PageTerminal::put_text(int row, int column, const char* text, uint8_t attri
 
 void PageTerminal::read_key(KeyEvent& event) {
   log("read");
+  finish_idle_work();
   if (keep_log) pages_at_read.push_back(screen);
   event = key_source ? key_source(*this) : KeyEvent{0x1C, CHAR_ENTER};
   ++keys_read;

@@ -28,6 +28,7 @@ class PageTerminal : public Terminal {
   void hide_cursor() override;
   void put_text(int row, int column, const char* text, uint8_t attribute) override;
   // Keeps the page, then takes the key source's answer (ENTER without one).
+  // The idle work is finished first: this user reads slower than any work.
   void read_key(KeyEvent& event) override;
   void flush_keyboard() override;
   void beep() override;

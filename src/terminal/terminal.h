@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace bundlet {
 
@@ -82,6 +84,33 @@ class Terminal {
   virtual void present() = 0;
 
   virtual const TextPage& page() const = 0;
+
+  // Work the run does while the user reads (checking the bundle's payload
+  // during the licence). `work` does one bounded slice, a few milliseconds,
+  // and returns whether more remains. Every wait for a key runs a slice
+  // whenever no key is ready, polling without sleep while work remains; the
+  // wait sleeps only once the work has said it is done, and the work is
+  // then dropped. A new call replaces the work; an empty one clears it. The
+  // work must not use the terminal.
+  void set_idle_work(std::function<bool()> work) { idle_work_ = std::move(work); }
+  bool idle_work_left() const { return static_cast<bool>(idle_work_); }
+  // Runs what remains of the idle work at once (the run needs its result).
+  void finish_idle_work() {
+    while (run_idle_slice()) {
+    }
+  }
+
+ protected:
+  // One slice of the idle work, if any; true when more remains.
+  bool run_idle_slice() {
+    if (!idle_work_) return false;
+    if (idle_work_()) return true;
+    idle_work_ = nullptr;
+    return false;
+  }
+
+ private:
+  std::function<bool()> idle_work_;
 };
 
 }  // namespace bundlet

@@ -1,9 +1,11 @@
 #include "terminal/tty_terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,13 +22,36 @@
 namespace bundlet {
 namespace {
 
-constexpr int POLL_MS = 50;            // how soon a signal or a resize is seen in a wait
-constexpr int ESCAPE_DELAY_MS = 50;    // how long the rest of an escape sequence may take
+// How long the rest of an escape sequence or of a UTF-8 character may take
+// to arrive. Over ssh on a busy link or a serial console the bytes of one
+// key come well apart; a lone ESC only matters on "Copy Incomplete".
+constexpr int ESCAPE_DELAY_MS = 500;
 constexpr long BEEP_NS = 165'000'000;  // three PC clock ticks
+// How long the terminal is given to take the bytes that give it back when a
+// signal ends the run: a terminal that has stopped reading must not hold
+// the end.
+constexpr int ENDING_WRITE_MS = 300;
 
-class TtyTerminal;
-TtyTerminal* active_terminal = nullptr;
-void restore_active_terminal();
+// What the terminal's own signal handlers record: a new size (SIGWINCH) and
+// a continue after a stop (SIGCONT), whoever stopped the run. The waits
+// look at them; nothing else does.
+volatile sig_atomic_t size_changed = 0;
+volatile sig_atomic_t continued = 0;
+
+void note_size_change(int) { size_changed = 1; }
+void note_continue(int) { continued = 1; }
+
+void handle_terminal_signals() {
+  struct sigaction action {};
+  sigfillset(&action.sa_mask);
+  // Restarted: the file layer's calls go on undisturbed; the waits use
+  // ppoll, which a handler always interrupts.
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = note_size_change;
+  sigaction(SIGWINCH, &action, nullptr);
+  action.sa_handler = note_continue;
+  sigaction(SIGCONT, &action, nullptr);
+}
 
 int64_t monotonic_ns() {
   timespec now{};
@@ -36,10 +61,30 @@ int64_t monotonic_ns() {
 
 int64_t monotonic_ms() { return monotonic_ns() / 1'000'000; }
 
-void sleep_ns(int64_t ns) {
-  timespec pause{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-  // A signal cuts the pause short; the caller looks at it then.
-  nanosleep(&pause, nullptr);
+// Waits until one of `fds` is ready, `timeout_ns` passes (-1: no limit) or
+// a signal arrives: 0 then, or the count of ready descriptors, -1 when the
+// wait itself fails. The signals are held from the look at the records to
+// the wait, so that one arriving in between cuts the wait short instead of
+// being seen only after it. With `terminal_events` a new size or a continue
+// recorded ends the wait too.
+int wait_ready(pollfd* fds, nfds_t count, int64_t timeout_ns, bool terminal_events = true) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  int ready = 0;
+  bool recorded = pending_signal() != 0 || (terminal_events && (size_changed || continued));
+  if (!recorded) {
+    timespec limit{};
+    if (timeout_ns >= 0) {
+      limit.tv_sec = static_cast<time_t>(timeout_ns / 1'000'000'000);
+      limit.tv_nsec = static_cast<long>(timeout_ns % 1'000'000'000);
+    }
+    ready = ppoll(fds, count, timeout_ns >= 0 ? &limit : nullptr, &previous);
+    if (ready < 0 && (errno == EINTR || errno == EAGAIN)) ready = 0;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
 }
 
 // The terminal went away (its window closed, the connection dropped): the
@@ -51,6 +96,37 @@ bool env_set(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
+bool same_device(int descriptor, const struct stat& device) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == device.st_rdev;
+}
+
+// A descriptor of the terminal on standard output that is ours alone, so
+// that it can be non-blocking without touching what the shell and other
+// programs share: a write then never holds the run, and a signal is met
+// while the terminal does not take output. -1 when none can be opened; the
+// shared one then serves, its writes cut short by signals.
+int open_private_output() {
+  struct stat device {};
+  if (fstat(STDOUT_FILENO, &device) != 0 || !S_ISCHR(device.st_mode)) return -1;
+  char name[256] = "/dev/tty";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1 && ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) break;
+    int descriptor = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    if (descriptor > STDERR_FILENO && same_device(descriptor, device)) return descriptor;
+    close(descriptor);
+  }
+  return -1;
+}
+
+class TtyTerminal;
+
+// The terminal the signal clean-up gives back. A run has at most one: the
+// one open_terminal made, from its construction to its destruction.
+TtyTerminal* active_terminal = nullptr;
+void restore_active_terminal();
+
 class TtyTerminal final : public Terminal {
  public:
   TtyTerminal(TerminalDescription description, bool utf8, const termios& found)
@@ -58,14 +134,18 @@ class TtyTerminal final : public Terminal {
         colours_(usable_colours(description_, env_set("NO_COLOR"))),
         output_(description_, utf8, colours_),
         decoder_(utf8),
-        found_(found) {
+        found_(found),
+        private_output_(open_private_output()),
+        out_(private_output_ >= 0 ? private_output_ : STDOUT_FILENO) {
     decoder_.learn(description_);
     active_terminal = this;
     at_signal_exit(restore_active_terminal);
+    handle_terminal_signals();
   }
   ~TtyTerminal() override {
     restore_console();
     active_terminal = nullptr;
+    if (private_output_ >= 0) close(private_output_);
   }
 
   void init_video() override;
@@ -88,21 +168,32 @@ class TtyTerminal final : public Terminal {
   void present() override;
   const TextPage& page() const override { return page_; }
 
+  // Gives the terminal back while a signal ends the run: nothing waits
+  // long, and nothing looks at signals again.
+  void restore_for_ending() {
+    ending_ = true;
+    restore_console();
+  }
+
  private:
   void enter();
   void leave();
   void write_out(const std::string& bytes);
   void terminal_size(int& lines, int& columns) const;
-  bool read_input(int timeout_ms);
-  bool resume_if_suspended();
+  bool read_input(int64_t timeout_ns);
+  bool take_events();
   void hold_until_fits();
 
   TerminalDescription description_;
   int colours_;
+  // Keeps a reference to description_, declared before it.
   ScreenOutput output_;
   KeyDecoder decoder_;
   termios found_;
+  int private_output_;        // ours alone, non-blocking; -1 when none
+  int out_;                   // where output goes: private_output_ or standard output
   bool active_ = false;       // in program mode, from init_video until restore_console
+  bool ending_ = false;       // a signal ends the run
   bool output_lost_ = false;  // a write failed for good: nothing more is sent
   int colour_class_ = 0;
   PageCursor cursor_;
@@ -114,7 +205,7 @@ class TtyTerminal final : public Terminal {
 };
 
 void restore_active_terminal() {
-  if (active_terminal != nullptr) active_terminal->restore_console();
+  if (active_terminal != nullptr) active_terminal->restore_for_ending();
 }
 
 void TtyTerminal::init_video() {
@@ -125,15 +216,16 @@ void TtyTerminal::init_video() {
   present();
 }
 
-// Keys one at a time without echo; the interrupt keys keep their meaning,
-// Ctrl-S and Ctrl-Q reach the run instead of stopping the output.
+// Keys one at a time, as typed, without echo: no carriage return turned
+// into a line feed or ignored, no eighth bit stripped, Ctrl-S, Ctrl-Q and
+// Ctrl-V reach the run. The interrupt keys keep their meaning.
 void TtyTerminal::enter() {
   termios modes = found_;
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IGNCR | ICRNL | INLCR | ISTRIP | PARMRK);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   active_ = true;
   std::string out;
   for (int capability : {CAP_ENTER_CA_MODE, CAP_KEYPAD_XMIT, CAP_ENA_ACS}) {
@@ -149,35 +241,51 @@ void TtyTerminal::leave() {
   for (int capability : {CAP_EXIT_ATTRIBUTES, CAP_CURSOR_NORMAL, CAP_KEYPAD_LOCAL, CAP_EXIT_CA_MODE}) {
     out += fill_parameters(description_.get(capability));
   }
-  if (!description_.has(CAP_ENTER_CA_MODE) && lines_ > 0) {
-    // No alternate screen (the Linux console): the page stays, and the
-    // shell goes on below its last line.
-    out += fill_parameters(description_.get(CAP_CURSOR_ADDRESS), lines_ - 1, 0) + "\n";
+  if (!description_.has(CAP_ENTER_CA_MODE)) {
+    // No alternate screen to leave (the Linux console, a VT100): the page
+    // is cleared, and the shell goes on at the top.
+    out += fill_parameters(description_.get(CAP_CLEAR_SCREEN));
   }
   write_out(out);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &found_);
+  tcsetattr(STDIN_FILENO, TCSANOW, &found_);
 }
 
 void TtyTerminal::restore_console() {
   if (!active_) return;
-  active_ = false;
   leave();
+  active_ = false;
 }
 
+// Everything of `bytes`, unless the terminal has gone: then nothing more is
+// sent, and the next wait ends the run. While the terminal takes no output
+// the run waits on it and on the signals together.
 void TtyTerminal::write_out(const std::string& bytes) {
   size_t done = 0;
+  int64_t give_up_ns = monotonic_ns() + ENDING_WRITE_MS * 1'000'000LL;
   while (done < bytes.size() && !output_lost_) {
-    ssize_t wrote = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    ssize_t wrote = write(out_, bytes.data() + done, bytes.size() - done);
     if (wrote > 0) {
       done += static_cast<size_t>(wrote);
-    } else if (wrote < 0 && errno == EINTR) {
-      // A signal while the terminal would not take more: the screen is
-      // finished first; the signal is met at the next wait or file write.
-    } else if (wrote < 0 && errno == EAGAIN) {
-      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-      poll(&ready, 1, POLL_MS);
-    } else {
-      output_lost_ = true;
+      continue;
+    }
+    if (wrote < 0 && errno != EINTR && errno != EAGAIN) {
+      output_lost_ = true;  // EIO: the terminal has gone
+      break;
+    }
+    bool would_block = wrote < 0 && errno == EAGAIN;
+    pollfd ready{out_, POLLOUT, 0};
+    if (ending_) {
+      int64_t left = give_up_ns - monotonic_ns();
+      if (left <= 0) break;
+      wait_ready(&ready, 1, left, false);
+      continue;
+    }
+    // A signal that ends the run is met here, not once the terminal takes
+    // output again.
+    check_signal();
+    if (would_block) {
+      wait_ready(&ready, 1, -1, false);
+      check_signal();
     }
   }
 }
@@ -193,16 +301,20 @@ void TtyTerminal::terminal_size(int& lines, int& columns) const {
   columns = size.ws_col;
 }
 
-// Waits up to `timeout_ms` for typed bytes and adds them to input_. False
-// when none came. A terminal that has gone away ends the run.
-bool TtyTerminal::read_input(int timeout_ms) {
+// Waits up to `timeout_ns` (-1: no limit) for typed bytes and adds them to
+// input_; a signal cuts the wait short. While idle work remains, a slice
+// of it runs instead of the wait. False when no bytes came. A terminal that
+// has gone away ends the run.
+bool TtyTerminal::read_input(int64_t timeout_ns) {
+  if (output_lost_) hang_up();
   pollfd ready{STDIN_FILENO, POLLIN, 0};
-  int count = poll(&ready, 1, timeout_ms);
-  if (count < 0) {
-    if (errno == EINTR || errno == EAGAIN) return false;
-    hang_up();
+  bool working = idle_work_left();
+  int count = wait_ready(&ready, 1, working ? 0 : timeout_ns);
+  if (count < 0) hang_up();
+  if (count == 0) {
+    if (working) run_idle_slice();
+    return false;
   }
-  if (count == 0) return false;
   if (ready.revents & POLLIN) {
     char buffer[256];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -218,24 +330,40 @@ bool TtyTerminal::read_input(int timeout_ms) {
   return false;
 }
 
-// After Ctrl-Z: gives the terminal back, stops, and takes the terminal
-// again once continued. True when the page must be presented anew.
-bool TtyTerminal::resume_if_suspended() {
-  if (!take_suspend_request() || !active_) return false;
-  leave();
-  stop_process();
-  // The shell may have changed the modes meanwhile: give back those.
-  tcgetattr(STDIN_FILENO, &found_);
-  enter();
-  return true;
+// Acts on what the signals recorded: one that ends the run ends it; after
+// Ctrl-Z the terminal is given back, the run stops, and takes the terminal
+// again once continued; after any other stop (SIGSTOP, a debugger) the
+// shell has put its own modes back, so the run takes the terminal again.
+// True when the terminal must be shown anew (a new size too).
+bool TtyTerminal::take_events() {
+  check_signal();
+  bool anew = false;
+  if (take_suspend_request() && active_) {
+    leave();
+    stop_process();
+    // The shell may have changed the modes meanwhile: give back those.
+    tcgetattr(STDIN_FILENO, &found_);
+    enter();
+    continued = 0;
+    anew = true;
+  }
+  if (continued) {
+    continued = 0;
+    if (active_) enter();
+    anew = true;
+  }
+  if (size_changed) {
+    size_changed = 0;
+    anew = true;
+  }
+  return anew;
 }
 
 void TtyTerminal::read_key(KeyEvent& event) {
   present();
   for (;;) {
-    check_signal();
-    if (resume_if_suspended()) present();
-    int wait_ms = POLL_MS;
+    if (take_events()) present();
+    int64_t wait_ns = -1;
     if (!input_.empty()) {
       int64_t waited = monotonic_ms() - input_at_ms_;
       size_t used = 0;
@@ -244,18 +372,18 @@ void TtyTerminal::read_key(KeyEvent& event) {
       input_.erase(0, used);
       if (decoded == Decoded::KEY) return;
       if (decoded == Decoded::NOTHING) continue;
-      wait_ms = static_cast<int>(std::max<int64_t>(1, ESCAPE_DELAY_MS - waited));
+      wait_ns = std::max<int64_t>(1, ESCAPE_DELAY_MS - waited) * 1'000'000;
     }
-    if (read_input(wait_ms)) continue;
-    int lines = 0;
-    int columns = 0;
-    terminal_size(lines, columns);
-    if (lines != lines_ || columns != columns_) present();
+    read_input(wait_ns);
   }
 }
 
+// What was typed before the screen was out whole is thrown away: the page
+// is written and drained first, then the keys are discarded.
 void TtyTerminal::flush_keyboard() {
   if (!active_) return;
+  present();
+  tcdrain(out_);
   tcflush(STDIN_FILENO, TCIFLUSH);
   input_.clear();
 }
@@ -265,15 +393,17 @@ void TtyTerminal::beep() {
   write_out(fill_parameters(description_.get(CAP_BELL)));
   int64_t end = monotonic_ns() + BEEP_NS;
   for (;;) {
-    check_signal();
+    if (take_events()) present();
     int64_t left = end - monotonic_ns();
     if (left <= 0) return;
-    sleep_ns(std::min<int64_t>(left, POLL_MS * 1'000'000LL));
+    wait_ready(nullptr, 0, left);
   }
 }
 
 void TtyTerminal::present() {
   if (!active_) return;
+  if (continued) take_events();
+  if (output_lost_) hang_up();
   int lines = 0;
   int columns = 0;
   terminal_size(lines, columns);
@@ -294,15 +424,11 @@ void TtyTerminal::hold_until_fits() {
   terminal_size(lines, columns);
   while (!ScreenOutput::fits(lines, columns)) {
     write_out(output_.show_size_request(columns));
-    int shown_lines = lines;
-    int shown_columns = columns;
-    while (lines == shown_lines && columns == shown_columns) {
-      check_signal();
-      if (resume_if_suspended()) break;
-      read_input(POLL_MS);
+    do {
+      read_input(-1);
       input_.clear();
-      terminal_size(lines, columns);
-    }
+    } while (!take_events());
+    terminal_size(lines, columns);
   }
   input_.clear();
 }

@@ -1,5 +1,6 @@
 #include "install_steps.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -183,27 +184,72 @@ bool syscall_visible(pid_t pid) {
   return !line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line == "running");
 }
 
-bool blocked_writing_output(pid_t pid) {
-  std::istringstream fields(syscall_line(pid));
+namespace {
+
+// The system call a process is blocked in, with its first arguments.
+struct BlockedCall {
   long number = -1;
-  std::string descriptor;
-  if (!(fields >> number >> descriptor)) return false;
-  return number == SYS_write && std::strtoul(descriptor.c_str(), nullptr, 16) == STDOUT_FILENO;
+  unsigned long arguments[2] = {};
+};
+
+BlockedCall blocked_call(pid_t pid) {
+  BlockedCall call;
+  std::istringstream fields(syscall_line(pid));
+  std::string first;
+  std::string second;
+  if (!(fields >> call.number >> first >> second)) return BlockedCall{};
+  call.arguments[0] = std::strtoul(first.c_str(), nullptr, 16);
+  call.arguments[1] = std::strtoul(second.c_str(), nullptr, 16);
+  return call;
 }
 
-bool waiting_for_key(pid_t pid) {
-  std::istringstream fields(syscall_line(pid));
-  long number = -1;
-  std::string first;
-  if (!(fields >> number >> first)) return false;
+// The events asked for by a poll of process `pid` blocked in ppoll or poll
+// (its first pollfd); -1 when they cannot be read.
+int polled_events(pid_t pid, const BlockedCall& call) {
+  if (call.arguments[1] == 0) return 0;
+  std::ifstream memory("/proc/" + std::to_string(pid) + "/mem", std::ios::binary);
+  pollfd first{};
+  if (!memory.seekg(static_cast<std::streamoff>(call.arguments[0])) ||
+      !memory.read(reinterpret_cast<char*>(&first), sizeof first)) {
+    return -1;
+  }
+  return first.events;
+}
+
+bool is_poll(long number) {
 #ifdef SYS_poll
   if (number == SYS_poll) return true;
 #endif
+  return number == SYS_ppoll;
+}
+
+}  // namespace
+
+bool blocked_writing_output(pid_t pid) {
+  BlockedCall call = blocked_call(pid);
+  if (call.number == SYS_write) return call.arguments[0] == STDOUT_FILENO;
+  // The run writes through a non-blocking descriptor and waits for the
+  // terminal to take more.
+  if (is_poll(call.number)) {
+    int events = polled_events(pid, call);
+    return events > 0 && (events & POLLOUT) != 0;
+  }
+  return false;
+}
+
+bool waiting_for_key(pid_t pid) {
+  BlockedCall call = blocked_call(pid);
+  if (is_poll(call.number)) {
+    // Not the beep's pause (nothing polled) nor a wait for the terminal to
+    // take output; where the events cannot be read, any poll.
+    int events = polled_events(pid, call);
+    return events < 0 || (events & POLLIN) != 0;
+  }
 #ifdef SYS_select
-  if (number == SYS_select) return true;
+  if (call.number == SYS_select) return true;
 #endif
-  if (number == SYS_ppoll || number == SYS_pselect6) return true;
-  return number == SYS_read && std::strtoul(first.c_str(), nullptr, 16) == STDIN_FILENO;
+  if (call.number == SYS_pselect6) return true;
+  return call.number == SYS_read && call.arguments[0] == STDIN_FILENO;
 }
 
 PtyOptions zoned_options() {
@@ -301,7 +347,14 @@ void InstallRun::press(Key key, int times) {
 
 void InstallRun::send_key(const std::string& bytes) {
   wait_for_key_wait();
-  session.send(bytes);
+  if (key_gap <= 0) {
+    session.send(bytes);
+    return;
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) session.settle(key_gap);
+    session.send(bytes.substr(i, 1));
+  }
 }
 
 void InstallRun::type(const std::string& text) {

@@ -143,7 +143,8 @@ class InstallRun {
   // the terminal after the text a test waits for.
   void press(Key key, int times = 1);
   void type(const std::string& text);
-  // Bytes sent whole, as a terminal sends one key, once the run waits.
+  // Bytes of one key, once the run waits: whole, as a terminal sends them,
+  // or each `key_gap` seconds after the one before (a slow link).
   void send_key(const std::string& bytes);
   // ENTER, then the end of the program.
   ExitStatus end_with_enter();
@@ -158,6 +159,7 @@ class InstallRun {
   std::string bundle;
   std::vector<Rows> pages;  // the licence pages, page 0 to the final page
   PtySession session;
+  double key_gap = 0;  // seconds between the bytes of one key; 0: whole
 
  private:
   void wait_for_key_wait();
