@@ -9,7 +9,11 @@ namespace bundlet {
 namespace {
 
 constexpr uint8_t ESC = 0x1B;
+// The 8-bit introducers and string end.
+constexpr uint8_t C1_SS3 = 0x8F, C1_DCS = 0x90, C1_SOS = 0x98, C1_CSI = 0x9B, C1_ST = 0x9C,
+                  C1_OSC = 0x9D, C1_PM = 0x9E, C1_APC = 0x9F;
 constexpr size_t LONGEST_SEQUENCE = 32;  // longer is noise: swallowed
+constexpr size_t LONGEST_STRING = 1024;  // a reply string: longer is swallowed in parts
 
 // Scan codes plain, with Shift, with Ctrl, with Alt.
 struct PcCodes {
@@ -42,44 +46,47 @@ PcCodes codes_of(SpecialKey key) {
   }
 }
 
-// The key of ESC [ n ~ (and rxvt's ESC [ n ^ / $ / @).
-bool tilde_key(int n, SpecialKey& key) {
-  switch (n) {
-    case 1: case 7: key = SpecialKey::HOME; return true;
-    case 2: key = SpecialKey::INSERT; return true;
-    case 3: key = SpecialKey::DEL; return true;
-    case 4: case 8: key = SpecialKey::END; return true;
-    case 5: key = SpecialKey::PG_UP; return true;
-    case 6: key = SpecialKey::PG_DN; return true;
-    case 11: case 12: case 13: case 14: case 15:
-      key = static_cast<SpecialKey>(n - 11);
-      return true;
-    case 17: case 18: case 19: case 20: case 21:
-      key = static_cast<SpecialKey>(static_cast<int>(SpecialKey::F6) + n - 17);
-      return true;
-    case 23: key = SpecialKey::F11; return true;
-    case 24: key = SpecialKey::F12; return true;
-    default: return false;
-  }
-}
+// The key of ESC [ n ~.
+struct NumberedKey {
+  int number;
+  SpecialKey key;
+};
+constexpr NumberedKey TILDE_KEYS[] = {
+    {1, SpecialKey::HOME},  {7, SpecialKey::HOME},  {2, SpecialKey::INSERT}, {3, SpecialKey::DEL},
+    {4, SpecialKey::END},   {8, SpecialKey::END},   {5, SpecialKey::PG_UP},  {6, SpecialKey::PG_DN},
+    {11, SpecialKey::F1},   {12, SpecialKey::F2},   {13, SpecialKey::F3},    {14, SpecialKey::F4},
+    {15, SpecialKey::F5},   {17, SpecialKey::F6},   {18, SpecialKey::F7},    {19, SpecialKey::F8},
+    {20, SpecialKey::F9},   {21, SpecialKey::F10},  {23, SpecialKey::F11},   {24, SpecialKey::F12},
+};
+
+// The final bytes of the numbered keys: xterm's '~', and rxvt's, which
+// carry the modifiers themselves.
+struct NumberedFinal {
+  uint8_t final_byte;
+  int modifiers;
+};
+constexpr NumberedFinal NUMBERED_FINALS[] = {
+    {'~', 0}, {'^', MOD_CTRL}, {'$', MOD_SHIFT}, {'@', MOD_CTRL | MOD_SHIFT},
+};
 
 // The key of a final letter: ESC [ A, ESC O A, ESC [ 1 ; 5 A, ...
-bool letter_key(uint8_t letter, SpecialKey& key) {
-  switch (letter) {
-    case 'A': key = SpecialKey::UP; return true;
-    case 'B': key = SpecialKey::DOWN; return true;
-    case 'C': key = SpecialKey::RIGHT; return true;
-    case 'D': key = SpecialKey::LEFT; return true;
-    case 'H': key = SpecialKey::HOME; return true;
-    case 'F': key = SpecialKey::END; return true;
-    case 'E': case 'G': key = SpecialKey::CENTRE; return true;
-    case 'P': key = SpecialKey::F1; return true;
-    case 'Q': key = SpecialKey::F2; return true;
-    case 'R': key = SpecialKey::F3; return true;
-    case 'S': key = SpecialKey::F4; return true;
-    case 'Z': key = SpecialKey::BACK_TAB; return true;
-    default: return false;
+struct LetterKey {
+  uint8_t letter;
+  SpecialKey key;
+};
+constexpr LetterKey LETTER_KEYS[] = {
+    {'A', SpecialKey::UP},     {'B', SpecialKey::DOWN}, {'C', SpecialKey::RIGHT}, {'D', SpecialKey::LEFT},
+    {'H', SpecialKey::HOME},   {'F', SpecialKey::END},  {'E', SpecialKey::CENTRE}, {'G', SpecialKey::CENTRE},
+    {'P', SpecialKey::F1},     {'Q', SpecialKey::F2},   {'R', SpecialKey::F3},    {'S', SpecialKey::F4},
+    {'Z', SpecialKey::BACK_TAB},
+};
+
+template <typename Entry, size_t N, typename Value>
+const Entry* find_entry(const Entry (&table)[N], Value Entry::*field, Value value) {
+  for (const Entry& entry : table) {
+    if (entry.*field == value) return &entry;
   }
+  return nullptr;
 }
 
 // The numbers of a parameter string "1;5" (sub-parameters after ':' are
@@ -178,110 +185,162 @@ Decoded KeyDecoder::decode(const uint8_t* bytes, size_t size, bool no_more_comin
                            size_t& used) const {
   used = 0;
   if (size == 0) return Decoded::NEED_MORE;
-  if (bytes[0] == ESC) return decode_escape(bytes, size, no_more_coming, event, used);
-  return decode_character(bytes, size, no_more_coming, event, used);
+  Input input{bytes, size, no_more_coming};
+  switch (bytes[0]) {
+    case ESC: return decode_escape(input, event, used);
+    // The 8-bit forms of the introducers: no lead byte of UTF-8, and no
+    // character outside it.
+    case C1_CSI: return decode_csi(input, 1, event, used);
+    case C1_SS3: return decode_ss3(input, 1, event, used);
+    case C1_DCS: case C1_SOS: case C1_OSC: case C1_PM: case C1_APC: return skip_string(input, 1, used);
+    default: return decode_character(input, event, used);
+  }
 }
 
-Decoded KeyDecoder::decode_escape(const uint8_t* bytes, size_t size, bool no_more_coming,
-                                  KeyEvent& event, size_t& used) const {
-  if (size == 1) {
-    if (!no_more_coming) return Decoded::NEED_MORE;
+Decoded KeyDecoder::decode_escape(const Input& in, KeyEvent& event, size_t& used) const {
+  if (in.size == 1) {
+    if (!in.no_more_coming) return Decoded::NEED_MORE;
     used = 1;
     set(event, 0x01, CHAR_ESCAPE);
     return Decoded::KEY;
   }
-  // The sequences the terminal's description lists come first.
+  Decoded known = decode_known(in, event, used);
+  if (known != Decoded::NOTHING) return known;
+  switch (in.bytes[1]) {
+    case '[': return decode_csi(in, 2, event, used);
+    case 'O': return decode_ss3(in, 2, event, used);
+    // Strings a terminal sends in reply (OSC colours, DCS status, ...).
+    case 'P': case 'X': case ']': case '^': case '_': return skip_string(in, 2, used);
+    default:
+      // ESC before anything else is the ESC key; what follows is a key of
+      // its own.
+      used = 1;
+      set(event, 0x01, CHAR_ESCAPE);
+      return Decoded::KEY;
+  }
+}
+
+// The sequences the terminal's description lists come first. NOTHING when
+// none is or may become one.
+Decoded KeyDecoder::decode_known(const Input& in, KeyEvent& event, size_t& used) const {
   bool longer_known = false;
   for (const auto& [sequence, key] : known_) {
-    if (size >= sequence.size() && std::memcmp(bytes, sequence.data(), sequence.size()) == 0) {
+    if (in.size >= sequence.size() && std::memcmp(in.bytes, sequence.data(), sequence.size()) == 0) {
       used = sequence.size();
       return special(key, 0, event);
     }
-    if (size < sequence.size() && std::memcmp(bytes, sequence.data(), size) == 0) longer_known = true;
+    if (in.size < sequence.size() && std::memcmp(in.bytes, sequence.data(), in.size) == 0) longer_known = true;
   }
-  if (longer_known && !no_more_coming) return Decoded::NEED_MORE;
-
-  uint8_t introducer = bytes[1];
-  SpecialKey key{};
-  if (introducer == '[') {
-    if (size == 2) return unfinished(size, no_more_coming, used);
-    if (bytes[2] == '[') {
-      // The Linux console's F1 to F5: ESC [ [ A .. E.
-      if (size == 3) return unfinished(size, no_more_coming, used);
-      used = 4;
-      if (bytes[3] >= 'A' && bytes[3] <= 'E') return special(static_cast<SpecialKey>(bytes[3] - 'A'), 0, event);
-      return Decoded::NOTHING;
-    }
-    size_t i = 2;
-    while (i < size && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
-    size_t parameters_end = i;
-    // rxvt ends Shift-modified keys with '$', which is otherwise an
-    // intermediate byte.
-    while (i < size && bytes[i] >= 0x20 && bytes[i] <= 0x2F && bytes[i] != '$') ++i;
-    if (i >= LONGEST_SEQUENCE) {
-      used = i;
-      return Decoded::NOTHING;
-    }
-    if (i == size) return unfinished(size, no_more_coming, used);
-    uint8_t final_byte = bytes[i];
-    if (final_byte < 0x40 && final_byte != '$') {
-      // Not a sequence after all (a control character inside): the part
-      // read so far goes.
-      used = i;
-      return Decoded::NOTHING;
-    }
-    used = i + 1;
-    bool private_parameters = parameters_end > 2 && bytes[2] >= '<' && bytes[2] <= '?';
-    if (private_parameters || i != parameters_end) return Decoded::NOTHING;
-    std::vector<int> numbers = numbers_of(bytes + 2, bytes + parameters_end);
-    int modifiers = numbers.size() > 1 ? modifiers_of(numbers[1]) : 0;
-    switch (final_byte) {
-      case '~': case '^': case '$': case '@':
-        if (!tilde_key(numbers[0], key)) return Decoded::NOTHING;
-        if (final_byte == '^' || final_byte == '@') modifiers |= MOD_CTRL;
-        if (final_byte == '$' || final_byte == '@') modifiers |= MOD_SHIFT;
-        return special(key, modifiers, event);
-      default:
-        if (!letter_key(final_byte, key)) return Decoded::NOTHING;
-        return special(key, modifiers, event);
-    }
-  }
-  if (introducer == 'O') {
-    // SS3: ESC O x, older terminals with a modifier digit (ESC O 5 P).
-    size_t i = 2;
-    while (i < size && i < LONGEST_SEQUENCE && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
-    if (i >= LONGEST_SEQUENCE) {
-      used = i;
-      return Decoded::NOTHING;
-    }
-    if (i == size) return unfinished(size, no_more_coming, used);
-    uint8_t final_byte = bytes[i];
-    if (final_byte < 0x40) {
-      used = i;
-      return Decoded::NOTHING;
-    }
-    used = i + 1;
-    std::vector<int> numbers = numbers_of(bytes + 2, bytes + i);
-    int modifiers = modifiers_of(numbers.back());
-    if (final_byte == 'M') return special(SpecialKey::KEYPAD_ENTER, modifiers, event);
-    // The keypad in application mode types its characters.
-    static const char KEYPAD_LETTERS[] = "jklmnopqrstuvwxyX";
-    static const char KEYPAD_CHARACTERS[] = "*+,-./0123456789=";
-    if (const char* at = std::strchr(KEYPAD_LETTERS, final_byte)) {
-      set(event, 0, static_cast<uint8_t>(KEYPAD_CHARACTERS[at - KEYPAD_LETTERS]));
-      return Decoded::KEY;
-    }
-    if (!letter_key(final_byte, key)) return Decoded::NOTHING;
-    return special(key, modifiers, event);
-  }
-  // ESC before anything else is the ESC key; what follows is a key of its own.
-  used = 1;
-  set(event, 0x01, CHAR_ESCAPE);
-  return Decoded::KEY;
+  return longer_known && !in.no_more_coming ? Decoded::NEED_MORE : Decoded::NOTHING;
 }
 
-Decoded KeyDecoder::decode_character(const uint8_t* bytes, size_t size, bool no_more_coming,
-                                     KeyEvent& event, size_t& used) const {
+// CSI: parameters, intermediates and a final byte, from `at` on (just after
+// ESC [ or the 8-bit CSI).
+Decoded KeyDecoder::decode_csi(const Input& in, size_t at, KeyEvent& event, size_t& used) const {
+  const uint8_t* bytes = in.bytes;
+  if (in.size == at) return unfinished(in.size, in.no_more_coming, used);
+  if (at == 2 && bytes[2] == '[') {
+    // The Linux console's F1 to F5: ESC [ [ A .. E.
+    if (in.size == 3) return unfinished(in.size, in.no_more_coming, used);
+    used = 4;
+    if (bytes[3] >= 'A' && bytes[3] <= 'E') return special(static_cast<SpecialKey>(bytes[3] - 'A'), 0, event);
+    return Decoded::NOTHING;
+  }
+  if (bytes[at] == 'M') {
+    // A mouse report of the oldest form: three bytes of any value follow.
+    if (in.size < at + 4) return unfinished(in.size, in.no_more_coming, used);
+    used = at + 4;
+    return Decoded::NOTHING;
+  }
+  size_t i = at;
+  while (i < in.size && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
+  size_t parameters_end = i;
+  // rxvt ends Shift-modified keys with '$', which is otherwise an
+  // intermediate byte.
+  while (i < in.size && bytes[i] >= 0x20 && bytes[i] <= 0x2F && bytes[i] != '$') ++i;
+  if (i >= LONGEST_SEQUENCE) {
+    used = i;
+    return Decoded::NOTHING;
+  }
+  if (i == in.size) return unfinished(in.size, in.no_more_coming, used);
+  uint8_t final_byte = bytes[i];
+  if (final_byte < 0x40 && final_byte != '$') {
+    // Not a sequence after all (a control character inside): the part read
+    // so far goes.
+    used = i;
+    return Decoded::NOTHING;
+  }
+  used = i + 1;
+  bool private_parameters = parameters_end > at && bytes[at] >= '<' && bytes[at] <= '?';
+  if (private_parameters || i != parameters_end) return Decoded::NOTHING;
+  std::vector<int> numbers = numbers_of(bytes + at, bytes + parameters_end);
+  int modifiers = numbers.size() > 1 ? modifiers_of(numbers[1]) : 0;
+  if (const NumberedFinal* numbered = find_entry(NUMBERED_FINALS, &NumberedFinal::final_byte, final_byte)) {
+    const NumberedKey* key = find_entry(TILDE_KEYS, &NumberedKey::number, numbers[0]);
+    if (key == nullptr) return Decoded::NOTHING;
+    return special(key->key, modifiers | numbered->modifiers, event);
+  }
+  const LetterKey* key = find_entry(LETTER_KEYS, &LetterKey::letter, final_byte);
+  if (key == nullptr) return Decoded::NOTHING;
+  return special(key->key, modifiers, event);
+}
+
+// SS3: ESC O x, from older terminals with a modifier digit (ESC O 5 P).
+Decoded KeyDecoder::decode_ss3(const Input& in, size_t at, KeyEvent& event, size_t& used) const {
+  const uint8_t* bytes = in.bytes;
+  size_t i = at;
+  while (i < in.size && i < LONGEST_SEQUENCE && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) ++i;
+  if (i >= LONGEST_SEQUENCE) {
+    used = i;
+    return Decoded::NOTHING;
+  }
+  if (i == in.size) return unfinished(in.size, in.no_more_coming, used);
+  uint8_t final_byte = bytes[i];
+  if (final_byte < 0x40) {
+    used = i;
+    return Decoded::NOTHING;
+  }
+  used = i + 1;
+  int modifiers = modifiers_of(numbers_of(bytes + at, bytes + i).back());
+  if (final_byte == 'M') return special(SpecialKey::KEYPAD_ENTER, modifiers, event);
+  // The keypad in application mode types its characters.
+  static const char KEYPAD_LETTERS[] = "jklmnopqrstuvwxyX";
+  static const char KEYPAD_CHARACTERS[] = "*+,-./0123456789=";
+  if (const char* letter = std::strchr(KEYPAD_LETTERS, final_byte)) {
+    set(event, 0, static_cast<uint8_t>(KEYPAD_CHARACTERS[letter - KEYPAD_LETTERS]));
+    return Decoded::KEY;
+  }
+  const LetterKey* key = find_entry(LETTER_KEYS, &LetterKey::letter, final_byte);
+  if (key == nullptr) return Decoded::NOTHING;
+  return special(key->key, modifiers, event);
+}
+
+// A string up to its end (BEL, or ST as ESC \ or, after an 8-bit
+// introducer, 9Ch), swallowed whole. An ESC of anything else ends it
+// unfinished: a key typed after a reply that never ended is still read.
+Decoded KeyDecoder::skip_string(const Input& in, size_t at, size_t& used) const {
+  for (size_t i = at; i < in.size; ++i) {
+    uint8_t byte = in.bytes[i];
+    if (byte == 0x07 || (byte == C1_ST && at == 1)) {
+      used = i + 1;
+      return Decoded::NOTHING;
+    }
+    if (byte != ESC) continue;
+    if (i + 1 == in.size) break;
+    used = in.bytes[i + 1] == '\\' ? i + 2 : i;
+    return Decoded::NOTHING;
+  }
+  if (in.size >= LONGEST_STRING) {
+    used = in.size;
+    return Decoded::NOTHING;
+  }
+  return unfinished(in.size, in.no_more_coming, used);
+}
+
+Decoded KeyDecoder::decode_character(const Input& in, KeyEvent& event, size_t& used) const {
+  const uint8_t* bytes = in.bytes;
+  size_t size = in.size;
+  bool no_more_coming = in.no_more_coming;
   uint8_t byte = bytes[0];
   if (byte < 0x80) {
     used = 1;
@@ -289,8 +348,12 @@ Decoded KeyDecoder::decode_character(const uint8_t* bytes, size_t size, bool no_
       case 10: case 13: set(event, 0x1C, CHAR_ENTER); break;
       case 8: case 127: set(event, 0x0E, CHAR_BACKSPACE); break;
       case 9: set(event, 0x0F, 0x09); break;
-      // Control characters are typed as on the PC (Ctrl-A gives 01h).
-      default: set(event, 0, byte); break;
+      default:
+        // Other control characters (Ctrl-S, Ctrl-Q, ...) are no keys of the
+        // run and type nothing: its glyphs come as UTF-8 characters.
+        if (byte < 0x20) return Decoded::NOTHING;
+        set(event, 0, byte);
+        break;
     }
     return Decoded::KEY;
   }

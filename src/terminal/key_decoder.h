@@ -1,8 +1,10 @@
 // Bytes typed at a terminal become PC keys. Escape sequences are read whole:
 // those the terminal's description lists, and the forms terminals commonly
 // send for the same keys (ESC [ ... ~, ESC O x, the Linux console's
-// ESC [ [ x, modifier parameters). A sequence that is no key of ours is
-// swallowed whole, never read as ESC followed by letters.
+// ESC [ [ x, modifier parameters, the 8-bit CSI and SS3). A sequence that
+// is no key of ours, a mouse report, a terminal's reply string, is
+// swallowed whole, never read as ESC followed by letters. Control
+// characters other than ENTER, BACKSPACE, TAB and ESC are no keys.
 #pragma once
 
 #include <cstddef>
@@ -56,10 +58,21 @@ class KeyDecoder {
                  size_t& used) const;
 
  private:
-  Decoded decode_escape(const uint8_t* bytes, size_t size, bool no_more_coming, KeyEvent& event,
-                        size_t& used) const;
-  Decoded decode_character(const uint8_t* bytes, size_t size, bool no_more_coming,
-                           KeyEvent& event, size_t& used) const;
+  // What decode looks at.
+  struct Input {
+    const uint8_t* bytes;
+    size_t size;
+    bool no_more_coming;
+  };
+
+  // Each decodes what stands at the front of the input; `at` is where the
+  // sequence's body begins, after its introducer.
+  Decoded decode_escape(const Input& in, KeyEvent& event, size_t& used) const;
+  Decoded decode_known(const Input& in, KeyEvent& event, size_t& used) const;
+  Decoded decode_csi(const Input& in, size_t at, KeyEvent& event, size_t& used) const;
+  Decoded decode_ss3(const Input& in, size_t at, KeyEvent& event, size_t& used) const;
+  Decoded skip_string(const Input& in, size_t at, size_t& used) const;
+  Decoded decode_character(const Input& in, KeyEvent& event, size_t& used) const;
 
   bool utf8_;
   std::vector<std::pair<std::string, SpecialKey>> known_;

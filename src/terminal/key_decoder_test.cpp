@@ -70,8 +70,10 @@ TEST(KeyDecoder, EveryFormOfTheRunsKeysGetsItsPcCodes) {
       {"\x1bOp", 0, '0'}, {"\x1bOy", 0, '9'}, {"\x1bOk", 0, '+'}, {"\x1bOX", 0, '='},
       // Characters.
       {"\r", 0x1C, 0x0D}, {"\n", 0x1C, 0x0D}, {"\x7f", 0x0E, 0x08}, {"\b", 0x0E, 0x08},
-      {"\t", 0x0F, 0x09}, {"a", 0, 'a'}, {"Z", 0, 'Z'}, {"\x01", 0, 0x01}, {"\x13", 0, 0x13},
-      {"\x11", 0, 0x11}, {"\xc3\xa9", 0, 0x82}, {"\xe2\x96\x91", 0, 0xB0}, {"\xe2\x98\xba", 0, 0x01},
+      {"\t", 0x0F, 0x09}, {"a", 0, 'a'}, {"Z", 0, 'Z'},
+      {"\xc3\xa9", 0, 0x82}, {"\xe2\x96\x91", 0, 0xB0}, {"\xe2\x98\xba", 0, 0x01},
+      // The 8-bit CSI and SS3.
+      {"\x9b" "6~", 0x51, 0}, {"\x9b" "1;2R", 0x56, 0}, {"\x8fR", 0x3D, 0},
   };
   KeyDecoder decoder(true);
   for (const KeyCase& c : cases) {
@@ -104,6 +106,13 @@ TEST(KeyDecoder, SequencesOfNoKeyAreSwallowedWhole) {
       "\x1b[99~",     "\x1b[200~", "\x1b[?1;2c", "\x1b[>0;276;0c", "\x1b[1;2;3;4;5x",
       "\x1b[I",       "\x1b[O",    "\x1bOz",     "\x1b[[Z",        "\x1b[1 q",
       "\x1b[38:2:1m", "\x1b[97u",
+      // Mouse reports, the oldest with three bytes of any value.
+      "\x1b[M !!", "\x1b[M\x1b[6", "\x1b[<0;12;5M", "\x1b[32;12;5M", "\x9b" "200~",
+      // Replies: colours (OSC), a status string (DCS), ended by BEL or ST.
+      "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1b]10;rgb:ffff/ffff/ffff\x07", "\x1bP1$r0m\x1b\\",
+      "\x9d" "11;?\x9c", "\x1b_Gi=1;OK\x1b\\",
+      // Control characters other than the run's keys.
+      "\x01", "\x13", "\x11", "\x1f",
   };
   for (std::string bytes : unknown) {
     SCOPED_TRACE(testing::PrintToString(bytes));
@@ -131,13 +140,19 @@ TEST(KeyDecoder, ALoneEscapeIsEscapeOnceTheDelayHasPassed) {
 TEST(KeyDecoder, ASequenceCutShortIsWaitedForThenSwallowed) {
   KeyDecoder decoder(true);
   for (std::string part : {"\x1b[", "\x1b[1", "\x1b[13", "\x1b[1;5", "\x1bO", "\x1bO5", "\x1b[[",
-                           "\xc3", "\xe2\x96"}) {
+                           "\xc3", "\xe2\x96", "\x9b", "\x1b[M!", "\x1b]11;rgb:00", "\x1b]11;\x1b"}) {
     SCOPED_TRACE(testing::PrintToString(part));
     EXPECT_EQ(decode(decoder, part).decoded, Decoded::NEED_MORE);
     Step late = decode(decoder, part, true);
     EXPECT_EQ(late.decoded, Decoded::NOTHING);
     EXPECT_EQ(late.used, part.size());
   }
+}
+
+// A reply that never ended leaves the keys typed after it.
+TEST(KeyDecoder, AStringEndsAtAnEscapeOfAnotherSequence) {
+  KeyDecoder decoder(true);
+  EXPECT_EQ(keys_in(decoder, "\x1b]11;rgb\x1b[6~a"), "- 51/00 00/61 ");
 }
 
 TEST(KeyDecoder, CharactersCodePage437LacksAndBrokenUtf8AreIgnored) {

@@ -1,6 +1,6 @@
 // A bundle at the terminals in use: every TERM (known to this system's
-// terminfo or not) with every form its keys arrive in, sequences that are
-// no key, a terminal that goes away under a run that ignores the hang-up
+// terminfo or not) with every form its keys arrive in, whole or a byte at a
+// time over a slow link, sequences that are no key, a terminal that goes away under a run that ignores the hang-up
 // signal, and a root directory that holds nothing but the bundle.
 #include <elf.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "install_steps.h"
 #include "screen/key_loop.h"
@@ -21,8 +22,13 @@ namespace bundlet::e2e {
 namespace {
 
 // No key of the run: each would act, or type into the field, if it were
-// read as ESC followed by its characters.
-const std::string UNKNOWN = "\x1b[27;5;13~\x1b[I\x1b[200~\x1b[1;2;3;4q";
+// read as ESC followed by its characters: keys of no meaning, focus and
+// paste marks, a mouse report (of the oldest form: three bytes of any value
+// after ESC [ M), the 8-bit CSI, a colour reply (OSC) and a status reply
+// (DCS).
+const std::string UNKNOWN =
+    "\x1b[27;5;13~\x1b[I\x1b[200~\x1b[1;2;3;4q\x1b[M !~\x9b" "201~"
+    "\x1b]11;rgb:0000/0000/aaaa\x1b\\\x1bP1$r0m\x1b\\\x1b]10;rgb:ffff/ffff/ffff\x07";
 
 const char* const F3_FORMS[] = {"\x1bOR", "\x1b[13~", "\x1b[[C", "\x1b[1;2R"};
 const char* const PG_UP_FORMS[] = {"\x1b[5~", "\x1b[5;2~"};
@@ -36,22 +42,39 @@ std::vector<BundleFile> delivery() {
   };
 }
 
-class SfxKeys : public testing::TestWithParam<const char*> {
+// How the bytes of one key reach the run: whole, or a byte at a time over a
+// link that takes 10 ms or 150 ms for each.
+struct Delivery {
+  const char* name;
+  double gap;  // seconds between the bytes
+};
+void PrintTo(const Delivery& delivery, std::ostream* out) { *out << delivery.name; }
+constexpr Delivery WHOLE{"Whole", 0};
+constexpr Delivery DELIVERIES[] = {WHOLE, {"Bytes10ms", 0.010}, {"Bytes150ms", 0.150}};
+
+class SfxKeys : public testing::TestWithParam<std::tuple<std::string, Delivery>> {
  protected:
-  // Sends the sequences of no key; the screen stays as it was.
+  // Sends the sequences of no key; the screen stays as it was. Only once a
+  // byte at a time: the sequences are long.
   testing::AssertionResult unknown_changes_nothing(int row, int column, const Rows& screen) {
+    double gap = run.key_gap;
+    if (unknown_sent_) run.key_gap = 0;
     run.send_key(UNKNOWN);
+    run.key_gap = gap;
+    unknown_sent_ = true;
     run.session.settle(0.3);
     if (!run.session.running()) return testing::AssertionFailure() << "the run ended";
     return run.shows(row, column, screen);
   }
 
   InstallRun run{demo_bundle(delivery())};
+  bool unknown_sent_ = false;
 };
 
 TEST_P(SfxKeys, EveryFormOfEveryKeyDoesWhatItSaysAndOtherSequencesNothing) {
   PtyOptions options = zoned_options();
-  options.term = GetParam();
+  options.term = std::get<0>(GetParam());
+  run.key_gap = std::get<1>(GetParam()).gap;
   ASSERT_TRUE(run.start(options));
   ASSERT_EQ(run.last_page(), 2);
   Rows notice = notice_screen(run.name, run.spec.description, run.spec.copyright);
@@ -91,6 +114,11 @@ TEST_P(SfxKeys, EveryFormOfEveryKeyDoesWhatItSaysAndOtherSequencesNothing) {
   ASSERT_TRUE(unknown_changes_nothing(0, 0, run.pages[2]));
   ASSERT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[     ]")) << run.session.screen_text();
 
+  // A character of two bytes in UTF-8 is one character of the field.
+  run.send_key("\xc3\xa9");
+  ASSERT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[é    ]")) << run.session.screen_text();
+  run.press(Key::BACKSPACE);
+  ASSERT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[     ]")) << run.session.screen_text();
   run.type("AGREE");
   ASSERT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[AGREE]")) << run.session.screen_text();
   run.send_key(KEYPAD_ENTER);
@@ -104,23 +132,24 @@ TEST_P(SfxKeys, EveryFormOfEveryKeyDoesWhatItSaysAndOtherSequencesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, SfxKeys,
-                         testing::Values("xterm-256color", "tmux-256color", "screen", "linux",
-                                         "no-such-terminal"),
-                         [](const testing::TestParamInfo<const char*>& param) {
+                         testing::Combine(testing::Values(std::string("xterm-256color"), "tmux-256color",
+                                                          "screen", "linux", "no-such-terminal"),
+                                          testing::ValuesIn(DELIVERIES)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, Delivery>>& param) {
                            std::string name;
-                           for (const char* c = param.param; *c; ++c) name += std::isalnum(*c) ? *c : '_';
-                           return name;
+                           for (char c : std::get<0>(param.param)) name += std::isalnum(c) ? c : '_';
+                           return name + "_" + std::get<1>(param.param).name;
                          });
 
-// Ctrl-S and Ctrl-Q are keys like the others: the field takes them, and the
-// screen goes on changing.
-TEST(SfxFlowControl, CtrlSAndCtrlQReachTheField) {
+// Ctrl-S and Ctrl-Q reach the run instead of stopping its output, and type
+// nothing: a control character is no character of the field.
+TEST(SfxFlowControl, CtrlSAndCtrlQNeitherStopTheOutputNorTypeIntoTheField) {
   InstallRun run(demo_bundle(delivery()));
   ASSERT_TRUE(run.start());
   ASSERT_TRUE(run.pass_notice());
   ASSERT_TRUE(run.page_to_final());
   run.type("\x13\x11" "AGR");
-  EXPECT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[‼◄AGR]")) << run.session.screen_text();
+  EXPECT_TRUE(run.session.wait_for_text_at(FIELD_ROW, 16, "[AGR  ]")) << run.session.screen_text();
   run.press(Key::F3);
   ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
   EXPECT_EQ(run.end_with_enter(), ExitStatus::code_of(1));
