@@ -34,6 +34,16 @@ char ascii_for_letter(char letter) {
   }
 }
 
+// The PC palette as a VGA shows it, in ANSI order, for terminals whose
+// colours are RGB values.
+constexpr int ANSI_RGB[16] = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
+// More colours than a palette holds: the colours are RGB values.
+constexpr int PALETTE_LIMIT = 256;
+
 // The colour number of the older set_foreground capability: red and blue
 // change places again.
 int non_ansi_colour(int ansi) {
@@ -84,8 +94,12 @@ int usable_colours(const TerminalDescription& description, bool no_color) {
   return description.colours >= 16 ? 16 : description.colours >= 8 ? 8 : 0;
 }
 
+bool takes_rgb_colours(const TerminalDescription& description) {
+  return description.colours > PALETTE_LIMIT;
+}
+
 ScreenOutput::ScreenOutput(const TerminalDescription& description, bool utf8, int colours)
-    : description_(description), utf8_(utf8), colours_(colours) {
+    : description_(description), utf8_(utf8), colours_(colours), rgb_(takes_rgb_colours(description)) {
   const char* pairs = description.get(CAP_ACS_CHARS);
   if (pairs != nullptr && description.has(CAP_ENTER_ALT_CHARSET)) {
     for (size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {
@@ -133,8 +147,10 @@ void ScreenOutput::set_look(std::string& out, const CellLook& look) {
   if (look.reverse) out += fill_parameters(description_.get(CAP_ENTER_REVERSE));
   if (colours_ > 0) {
     if (description_.has(CAP_SET_A_FOREGROUND)) {
-      out += fill_parameters(description_.get(CAP_SET_A_FOREGROUND), look.foreground);
-      out += fill_parameters(description_.get(CAP_SET_A_BACKGROUND), look.background);
+      int foreground = rgb_ ? ANSI_RGB[look.foreground & 15] : look.foreground;
+      int background = rgb_ ? ANSI_RGB[look.background & 15] : look.background;
+      out += fill_parameters(description_.get(CAP_SET_A_FOREGROUND), foreground);
+      out += fill_parameters(description_.get(CAP_SET_A_BACKGROUND), background);
     } else {
       out += fill_parameters(description_.get(CAP_SET_FOREGROUND), non_ansi_colour(look.foreground));
       out += fill_parameters(description_.get(CAP_SET_BACKGROUND), non_ansi_colour(look.background));

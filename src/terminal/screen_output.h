@@ -44,8 +44,14 @@ struct PageCursor {
   int column = 0;
 };
 
+// Whether the description's colour capabilities take an RGB value instead
+// of a colour number (the "-direct" entries: more colours than any palette).
+bool takes_rgb_colours(const TerminalDescription& description);
+
 class ScreenOutput {
  public:
+  // Keeps a reference to `description`, which must outlive this instance.
+  // A terminal whose colours are RGB values gets the PC palette's.
   ScreenOutput(const TerminalDescription& description, bool utf8, int colours);
 
   // Whether a terminal of that size shows the page: at least 80 x 24 (row
@@ -76,6 +82,7 @@ class ScreenOutput {
   const TerminalDescription& description_;
   bool utf8_;
   int colours_;
+  bool rgb_;  // the colour capabilities take 0xRRGGBB
   char line_drawing_[128] = {};  // the terminal's character for each VT100 letter; 0 when none
 
   bool known_ = false;  // the terminal shows shown_ at the size below

@@ -176,6 +176,27 @@ TEST_F(Output, EightColoursShowBrightAsBoldAndNoColoursAsReverseVideo) {
   EXPECT_NE(show(mono).find(std::string(RESET) + "\x1b[7mM"), std::string::npos);
 }
 
+// A "-direct" entry: its colour capabilities take RGB values (below 8 an
+// ANSI colour). Bright white on blue must not become rgb(0,0,15) on rgb(0,0,4).
+TEST_F(Output, ADirectColourTerminalGetsThePcPalettesRgbValues) {
+  TerminalDescription direct = xterm;
+  direct.colours = 0x1000000;
+  direct.strings[CAP_SET_A_FOREGROUND] =
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  direct.strings[CAP_SET_A_BACKGROUND] =
+      "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  ASSERT_TRUE(takes_rgb_colours(direct));
+  EXPECT_FALSE(takes_rgb_colours(xterm));
+  EXPECT_EQ(usable_colours(direct, false), 16);
+  page.put_text(0, 0, "N", 0x1F);
+  page.put_text(0, 1, "W", 0x6F);
+  page.put_text(0, 2, "B", 0x00);
+  ScreenOutput output(direct, true, 16);
+  EXPECT_NE(show(output).find(std::string(RESET) + "\x1b[38:2::255:255:255m\x1b[48:2::0:0:170mN" + RESET +
+                              "\x1b[38:2::255:255:255m\x1b[48:2::170:85:0mW" + RESET + "\x1b[30m\x1b[40mB"),
+            std::string::npos);
+}
+
 TEST_F(Output, TheCursorIsPlacedAndShownOnlyWhenAsked) {
   ScreenOutput output(xterm, true, 16);
   show(output);

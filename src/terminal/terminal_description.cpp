@@ -181,123 +181,156 @@ bool find_terminfo(const std::string& term, const char* terminfo, const char* ho
   return false;
 }
 
-std::string fill_parameters(const char* capability, int p1, int p2) {
-  std::string out;
-  if (capability == nullptr) return out;
-  int params[9] = {p1, p2};
-  int variables[52] = {};
-  std::vector<int> stack;
-  auto pop = [&stack] {
-    if (stack.empty()) return 0;
-    int value = stack.back();
-    stack.pop_back();
-    return value;
-  };
-  auto variable = [&variables](char name) -> int* {
-    if (name >= 'a' && name <= 'z') return &variables[name - 'a'];
-    if (name >= 'A' && name <= 'Z') return &variables[26 + name - 'A'];
-    return nullptr;
-  };
-  for (const char* s = capability; *s != '\0'; ++s) {
-    if (s[0] == '$' && s[1] == '<') {
-      // Padding: the delay a slow terminal needs; nothing is sent for it.
-      const char* end = std::strchr(s, '>');
-      if (end != nullptr) {
-        s = end;
+namespace {
+
+// The stack machine that fills a parameterized capability. Every step takes
+// the capability at the byte after its '%' and returns the last byte it
+// used.
+class ParameterFiller {
+ public:
+  ParameterFiller(int p1, int p2) : params_{p1, p2} {}
+
+  std::string fill(const char* capability) {
+    for (const char* s = capability; *s != '\0'; ++s) {
+      if (s[0] == '$' && s[1] == '<') {
+        // Padding: the delay a slow terminal needs; nothing is sent for it.
+        if (const char* end = std::strchr(s, '>')) {
+          s = end;
+          continue;
+        }
+      }
+      if (*s != '%') {
+        out_ += *s;
         continue;
       }
-    }
-    if (*s != '%') {
-      out += *s;
-      continue;
-    }
-    if (*++s == '\0') break;
-    char op = *s;
-    if (op == ':' || std::strchr("# 0123456789.doxXs", op) != nullptr) {
-      // A printf conversion: %d, %2d, %02x, %:-3d ... (without the colon,
-      // %- and %+ are arithmetic). Widths are kept small.
-      std::string format = "%";
-      if (*s == ':') ++s;
-      while (*s != '\0' && std::strchr("-+# 0", *s) != nullptr) format += *s++;
-      for (bool precision = false;; precision = true) {
-        int number = -1;
-        while (std::isdigit(static_cast<unsigned char>(*s))) {
-          number = std::min(std::max(number, 0) * 10 + (*s++ - '0'), 999);
-        }
-        if (number >= 0) format += std::to_string(std::min(number, 64));
-        if (precision || *s != '.') break;
-        format += *s++;
-      }
-      char conversion = *s != '\0' && std::strchr("doxX", *s) != nullptr ? *s : 'd';
-      format += conversion;
-      char buffer[160];
-      std::snprintf(buffer, sizeof buffer, format.c_str(), pop());
-      out += buffer;
+      if (*++s == '\0') break;
+      s = is_conversion(*s) ? convert(s) : operate(s);
       if (*s == '\0') break;
-      continue;
     }
-    switch (op) {
-      case '%': out += '%'; break;
-      case 'c': out += static_cast<char>(pop()); break;
+    return out_;
+  }
+
+ private:
+  int pop() {
+    if (stack_.empty()) return 0;
+    int value = stack_.back();
+    stack_.pop_back();
+    return value;
+  }
+
+  int* variable(char name) {
+    if (name >= 'a' && name <= 'z') return &variables_[name - 'a'];
+    if (name >= 'A' && name <= 'Z') return &variables_[26 + name - 'A'];
+    return nullptr;
+  }
+
+  // %d, %2d, %02x, %:-3d ... (without the colon, %- and %+ are arithmetic).
+  static bool is_conversion(char op) { return op == ':' || std::strchr("# 0123456789.doxXs", op) != nullptr; }
+
+  // A printf conversion of the top of the stack. Widths are kept small.
+  const char* convert(const char* s) {
+    std::string format = "%";
+    if (*s == ':') ++s;
+    while (*s != '\0' && std::strchr("-+# 0", *s) != nullptr) format += *s++;
+    for (bool precision = false;; precision = true) {
+      int number = -1;
+      while (std::isdigit(static_cast<unsigned char>(*s))) {
+        number = std::min(std::max(number, 0) * 10 + (*s++ - '0'), 999);
+      }
+      if (number >= 0) format += std::to_string(std::min(number, 64));
+      if (precision || *s != '.') break;
+      format += *s++;
+    }
+    char conversion = *s != '\0' && std::strchr("doxX", *s) != nullptr ? *s : 'd';
+    format += conversion;
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), pop());
+    out_ += buffer;
+    return s;
+  }
+
+  // Everything but a conversion: parameters, variables, constants, the
+  // conditional and the operators.
+  const char* operate(const char* s) {
+    switch (*s) {
+      case '%': out_ += '%'; return s;
+      case 'c': out_ += static_cast<char>(pop()); return s;
       case 'p':
-        if (s[1] >= '1' && s[1] <= '9') stack.push_back(params[*++s - '1']);
-        break;
+        if (s[1] >= '1' && s[1] <= '9') stack_.push_back(params_[*++s - '1']);
+        return s;
       case 'P':
         if (int* v = variable(s[1])) *v = pop();
-        if (s[1] != '\0') ++s;
-        break;
+        return s[1] != '\0' ? s + 1 : s;
       case 'g':
-        if (int* v = variable(s[1])) stack.push_back(*v);
-        if (s[1] != '\0') ++s;
-        break;
+        if (int* v = variable(s[1])) stack_.push_back(*v);
+        return s[1] != '\0' ? s + 1 : s;
       case '\'':
-        if (s[1] != '\0') {
-          stack.push_back(static_cast<unsigned char>(s[1]));
-          s += s[2] == '\'' ? 2 : 1;
-        }
-        break;
-      case '{': {
-        int value = 0;
-        while (std::isdigit(static_cast<unsigned char>(s[1]))) {
-          value = static_cast<int>(static_cast<unsigned>(value) * 10u + static_cast<unsigned>(*++s - '0'));
-        }
-        if (s[1] == '}') ++s;
-        stack.push_back(value);
-        break;
-      }
-      case 'l': pop(); stack.push_back(0); break;
-      case 'i': ++params[0]; ++params[1]; break;
-      case '!': stack.push_back(!pop()); break;
-      case '~': stack.push_back(~pop()); break;
-      case '?': case ';': break;
-      case 't':
-        if (!pop()) s = skip_branch(s + 1, true);
-        break;
-      case 'e': s = skip_branch(s + 1, false); break;
+        if (s[1] == '\0') return s;
+        stack_.push_back(static_cast<unsigned char>(s[1]));
+        return s + (s[2] == '\'' ? 2 : 1);
+      case '{': return constant(s);
+      case 'l': pop(); stack_.push_back(0); return s;
+      case 'i': ++params_[0]; ++params_[1]; return s;
+      case '!': stack_.push_back(!pop()); return s;
+      case '~': stack_.push_back(~pop()); return s;
+      case '?': case ';': return s;
+      case 't': return pop() ? s : skip_branch(s + 1, true);
+      case 'e': return skip_branch(s + 1, false);
       default: {
         int b = pop();
         int a = pop();
-        switch (op) {
-          // Wrapping arithmetic: an entry cannot make the run overflow.
-          case '+': stack.push_back(static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b))); break;
-          case '-': stack.push_back(static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b))); break;
-          case '*': stack.push_back(static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b))); break;
-          case '/': stack.push_back(b == 0 || b == -1 ? (b == 0 ? 0 : static_cast<int>(0u - static_cast<unsigned>(a))) : a / b); break;
-          case 'm': stack.push_back(b == 0 || b == -1 ? 0 : a % b); break;
-          case '&': stack.push_back(a & b); break;
-          case '|': stack.push_back(a | b); break;
-          case '^': stack.push_back(a ^ b); break;
-          case '=': stack.push_back(a == b); break;
-          case '<': stack.push_back(a < b); break;
-          case '>': stack.push_back(a > b); break;
-          case 'A': stack.push_back(a && b); break;
-          case 'O': stack.push_back(a || b); break;
-          default: break;  // unknown: ignored
-        }
+        int result = 0;
+        if (binary(*s, a, b, result)) stack_.push_back(result);
+        return s;
       }
     }
   }
-  return out;
+
+  // %{123}
+  const char* constant(const char* s) {
+    int value = 0;
+    while (std::isdigit(static_cast<unsigned char>(s[1]))) {
+      value = static_cast<int>(static_cast<unsigned>(value) * 10u + static_cast<unsigned>(*++s - '0'));
+    }
+    if (s[1] == '}') ++s;
+    stack_.push_back(value);
+    return s;
+  }
+
+  // Wrapping arithmetic: an entry cannot make the run overflow. False for
+  // an unknown operator, which leaves nothing.
+  static bool binary(char op, int a, int b, int& result) {
+    auto ua = static_cast<unsigned>(a);
+    auto ub = static_cast<unsigned>(b);
+    switch (op) {
+      case '+': result = static_cast<int>(ua + ub); return true;
+      case '-': result = static_cast<int>(ua - ub); return true;
+      case '*': result = static_cast<int>(ua * ub); return true;
+      case '/': result = b == 0 ? 0 : b == -1 ? static_cast<int>(0u - ua) : a / b; return true;
+      case 'm': result = b == 0 || b == -1 ? 0 : a % b; return true;
+      case '&': result = a & b; return true;
+      case '|': result = a | b; return true;
+      case '^': result = a ^ b; return true;
+      case '=': result = a == b; return true;
+      case '<': result = a < b; return true;
+      case '>': result = a > b; return true;
+      case 'A': result = a && b; return true;
+      case 'O': result = a || b; return true;
+      default: return false;
+    }
+  }
+
+  std::string out_;
+  int params_[9] = {};
+  int variables_[52] = {};
+  std::vector<int> stack_;
+};
+
+}  // namespace
+
+std::string fill_parameters(const char* capability, int p1, int p2) {
+  if (capability == nullptr) return "";
+  return ParameterFiller(p1, p2).fill(capability);
 }
 
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
