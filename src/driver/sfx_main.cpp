@@ -1,6 +1,7 @@
 // bundlet-sfx: the program a bundle is made of. It wires the real terminal
 // and file layers into the run; the archive it carries is its own file.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
   bundlet::PosixFileLayer files;
   // Arguments after the program's own path are ignored. The name shown is
   // argv[0]'s base name in code page 437.
-  std::string name = bundlet::shown_program_name(argc > 0 ? argv[0] : nullptr,
-                                                 bundlet::resolved_own_file());
-  return bundlet::main_sequence(files, *terminal, "/proc/self/exe", name.c_str());
+  const char* start_path = argc > 0 ? argv[0] : nullptr;
+  std::string name = bundlet::shown_program_name(start_path, bundlet::resolved_own_file());
+  // A root without /proc: the file the program was started by.
+  std::string own_file = bundlet::own_file_path("/proc/self/exe", start_path, std::getenv("PATH"));
+  return bundlet::main_sequence(files, *terminal, own_file.c_str(), name.c_str());
 }

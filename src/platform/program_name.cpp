@@ -1,5 +1,6 @@
 #include "platform/program_name.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -41,6 +42,36 @@ std::string resolved_own_file() {
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return "";
   return std::string(path, static_cast<size_t>(length));
+}
+
+}  // namespace bundlet
+
+namespace bundlet {
+namespace {
+
+bool executable_file(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string own_file_path(const char* proc_self, const char* start_path, const char* search_path) {
+  if (access(proc_self, R_OK) == 0) return proc_self;
+  std::string start = start_path != nullptr ? start_path : "";
+  if (start.empty()) return "";
+  if (start.find('/') != std::string::npos) return start;
+  // As the shell found it: each directory of PATH in turn, an empty one
+  // standing for the current directory; without PATH the system's default.
+  std::string directories = search_path != nullptr ? search_path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t at = 0;;) {
+    size_t colon = directories.find(':', at);
+    std::string directory = directories.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+    std::string candidate = (directory.empty() ? "." : directory) + "/" + start;
+    if (executable_file(candidate)) return candidate;
+    if (colon == std::string::npos) return "";
+    at = colon + 1;
+  }
 }
 
 }  // namespace bundlet

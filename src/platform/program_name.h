@@ -15,4 +15,11 @@ std::string shown_program_name(const char* start_path, const std::string& own_fi
 // when it cannot tell.
 std::string resolved_own_file();
 
+// The path to open the program's own file by: `proc_self` (/proc/self/exe)
+// when it can be read; else, in a root without /proc, the path it was
+// started by (argv[0]), looked up along `search_path` (PATH) when it holds
+// no "/". Empty when neither names a file. Whether the file carries an
+// archive is for the index reader to tell.
+std::string own_file_path(const char* proc_self, const char* start_path, const char* search_path);
+
 }  // namespace bundlet
