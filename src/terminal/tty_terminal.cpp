@@ -195,6 +195,7 @@ class TtyTerminal final : public Terminal {
   bool active_ = false;       // in program mode, from init_video until restore_console
   bool ending_ = false;       // a signal ends the run
   bool output_lost_ = false;  // a write failed for good: nothing more is sent
+  bool output_waited_ = false;  // a write had to wait for the terminal
   int colour_class_ = 0;
   PageCursor cursor_;
   TextPage page_;
@@ -273,6 +274,7 @@ void TtyTerminal::write_out(const std::string& bytes) {
       break;
     }
     bool would_block = wrote < 0 && errno == EAGAIN;
+    output_waited_ = true;
     pollfd ready{out_, POLLOUT, 0};
     if (ending_) {
       int64_t left = give_up_ns - monotonic_ns();
@@ -348,8 +350,13 @@ bool TtyTerminal::take_events() {
     anew = true;
   }
   if (continued) {
+    // Whatever the terminal went through meanwhile, it is left and entered
+    // again as after Ctrl-Z.
     continued = 0;
-    if (active_) enter();
+    if (active_) {
+      leave();
+      enter();
+    }
     anew = true;
   }
   if (size_changed) {
@@ -378,14 +385,19 @@ void TtyTerminal::read_key(KeyEvent& event) {
   }
 }
 
-// What was typed before the screen was out whole is thrown away: the page
-// is written and drained first, then the keys are discarded.
+// What was typed before the screen was out whole is thrown away. The page
+// goes out here; when the terminal was slow to take it, the keys typed
+// while it arrived are thrown away too once it is drained.
 void TtyTerminal::flush_keyboard() {
   if (!active_) return;
-  present();
-  tcdrain(out_);
   tcflush(STDIN_FILENO, TCIFLUSH);
   input_.clear();
+  output_waited_ = false;
+  present();
+  if (output_waited_) {
+    tcdrain(out_);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
 }
 
 void TtyTerminal::beep() {

@@ -205,6 +205,12 @@ bool PtySession::start(const std::string& program, const PtyOptions& options) {
   }
   set_flags(master_, FD_CLOEXEC, O_NONBLOCK);
   set_flags(slave_, FD_CLOEXEC, 0);
+  if (options.input_flags != 0) {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    modes.c_iflag |= options.input_flags;
+    tcsetattr(slave_, TCSANOW, &modes);
+  }
 
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
@@ -450,6 +456,30 @@ bool PtySession::set_flow_control(bool on) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
   }
   return tcsetattr(slave_, TCSANOW, &modes) == 0;
+}
+
+void PtySession::shell_takes_terminal(const std::string& text) {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) == 0) {
+    modes.c_lflag |= ICANON | ECHO;
+    modes.c_iflag |= ICRNL;
+    tcsetattr(slave_, TCSANOW, &modes);
+  }
+  if (write(slave_, text.data(), text.size()) < 0) return;
+}
+
+unsigned PtySession::input_flags() {
+  termios modes{};
+  if (tcgetattr(slave_, &modes) != 0) return 0;
+  return modes.c_iflag;
+}
+
+bool PtySession::stopped() {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T';
 }
 
 void PtySession::send_signal(int signal_number) {

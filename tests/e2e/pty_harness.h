@@ -72,6 +72,7 @@ struct PtyOptions {
   std::map<std::string, std::string> environment;  // set last, over the others
   std::vector<std::string> unset;                  // taken out of the environment
   bool ignore_hangup = false;  // started with SIGHUP ignored (nohup, trap '' HUP)
+  unsigned input_flags = 0;    // c_iflag bits set on the terminal before the start (IGNCR, ...)
 };
 
 // One cell of the terminal's screen.
@@ -170,6 +171,13 @@ class PtySession {
   // Turns the terminal's output flow control (XOFF / XON) on or off under
   // the running program.
   bool set_flow_control(bool on);
+  // What a job-control shell does when its job stops: the terminal back in
+  // line mode with echo, and `text` written on it.
+  void shell_takes_terminal(const std::string& text);
+  // The terminal's input mode bits (c_iflag) now.
+  unsigned input_flags();
+  // Whether the program is stopped (SIGSTOP, SIGTSTP, ...).
+  bool stopped();
 
   bool running();
   // Waits for the program to end; timed_out set when it did not.

@@ -3,7 +3,9 @@
 // time over a slow link, sequences that are no key, a terminal that goes away under a run that ignores the hang-up
 // signal, and a root directory that holds nothing but the bundle.
 #include <elf.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -154,6 +156,74 @@ TEST(SfxFlowControl, CtrlSAndCtrlQNeitherStopTheOutputNorTypeIntoTheField) {
   ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
   EXPECT_EQ(run.end_with_enter(), ExitStatus::code_of(1));
   expect_terminal_given_back(run.session);
+}
+
+// The terminal takes the next page slowly (it stops reading: XOFF under the
+// run); a key typed while the page still arrives is thrown away with the
+// keys typed before the page, not taken as an answer to it.
+TEST(SfxTypeAhead, AKeyTypedWhileThePageStillArrivesIsThrownAway) {
+  InstallRun run(demo_bundle(delivery()));
+  ASSERT_TRUE(run.start());
+  if (!syscall_visible(run.session.pid())) GTEST_SKIP() << "/proc/<pid>/syscall is not readable here";
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.shows_page(0));
+  ASSERT_TRUE(run.session.wait_until([&] { return waiting_for_key(run.session.pid()); }));
+  ASSERT_TRUE(run.session.set_flow_control(true));
+  run.session.send("\x13");  // XOFF
+  run.session.press(Key::PG_DN);
+  ASSERT_TRUE(run.session.wait_until([&] { return blocked_writing_output(run.session.pid()); }));
+  run.session.press(Key::PG_DN);
+  run.session.send("\x11");  // XON
+  ASSERT_TRUE(run.session.set_flow_control(false));
+  ASSERT_TRUE(run.shows_page(1));
+  run.session.settle(1.0);
+  EXPECT_TRUE(run.shows_page(1));
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  EXPECT_EQ(run.end_with_enter(), ExitStatus::code_of(1));
+}
+
+// A stop that was not Ctrl-Z (kill -STOP, then fg): the shell puts its own
+// modes back and writes on the terminal; once continued, the run takes the
+// terminal again and draws the page anew.
+TEST(SfxStop, AfterAnyStopTheRunTakesTheTerminalAgain) {
+  InstallRun run(demo_bundle(delivery()));
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.shows_page(0));
+  run.session.send_signal(SIGSTOP);
+  ASSERT_TRUE(run.session.wait_until([&] { return run.session.stopped(); }));
+  run.session.shell_takes_terminal("\r\n[1]+  Stopped                 ./setup\r\n$ fg\r\n./setup\r\n");
+  ASSERT_TRUE(run.session.terminal_in_line_mode());
+  run.session.send_signal(SIGCONT);
+  ASSERT_TRUE(run.shows_page(0));
+  ASSERT_TRUE(run.session.wait_until([&] { return !run.session.terminal_in_line_mode(); }));
+  run.press(Key::PG_DN);
+  ASSERT_TRUE(run.shows_page(1));
+  EXPECT_FALSE(run.session.contains("^[")) << run.session.screen_text();
+  run.press(Key::F3);
+  ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+  EXPECT_EQ(run.end_with_enter(), ExitStatus::code_of(1));
+  expect_terminal_given_back(run.session);
+}
+
+// A terminal that starts with carriage returns ignored or turned into line
+// feeds: ENTER still answers, and the modes are the user's again at the end.
+TEST(SfxInputModes, EnterIsEnterWhateverTheInputModesAndTheyComeBack) {
+  for (unsigned flags : {unsigned{IGNCR}, unsigned{INLCR | ICRNL}}) {
+    SCOPED_TRACE(flags);
+    InstallRun run(demo_bundle(delivery()));
+    PtyOptions options;
+    options.input_flags = flags;
+    ASSERT_TRUE(run.start(options));
+    ASSERT_TRUE(run.pass_notice());
+    ASSERT_TRUE(run.shows_page(0));
+    run.press(Key::F3);
+    ASSERT_TRUE(run.shows(DIALOG_TOP, DIALOG_LEFT, COPY_INCOMPLETE));
+    EXPECT_EQ(run.end_with_enter(), ExitStatus::code_of(1));
+    expect_terminal_given_back(run.session);
+    EXPECT_EQ(run.session.input_flags() & flags, flags);
+  }
 }
 
 // The program name in UTF-8 shows as its code page 437 glyphs.
