@@ -8,6 +8,7 @@
 
 #include "archive/archive.h"
 #include "driver/unattended_install.h"
+#include "tool/preview_record.h"
 #include "tool/tool.h"
 
 namespace bundlet {
@@ -34,6 +35,9 @@ int list_command(const std::string& bundle, const CommandLine& line, ToolFiles i
                  std::ostream& out, std::ostream& err);
 int verify_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
                    std::ostream& out, std::ostream& err);
+// Every screen of a run of `bundle` as preview shows it: read and accepted
+// by a person, every file seemingly there, nothing written.
+PreviewRecord record_bundle_preview(const std::string& bundle, ToolFiles io);
 int preview_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
                     std::ostream& out, std::ostream& err);
 int licence_command(const std::string& bundle, ToolFiles io, std::ostream& out, std::ostream& err);

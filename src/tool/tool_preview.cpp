@@ -77,11 +77,7 @@ int page_asked(const CommandLine& line) {
 
 }  // namespace
 
-int preview_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
-                    std::ostream& out, std::ostream& err) {
-  int only_page = page_asked(line);
-  if (only_page < 0) return usage_error(err, "--page takes a licence page number from 1", "preview");
-  if (!is_regular_input(io.whole, bundle, err)) return EXIT_REFUSED;
+PreviewRecord record_bundle_preview(const std::string& bundle, ToolFiles io) {
   // The word a person would type; a bundle that cannot be read shows its
   // error box in the run below.
   OpenBundle opened(io.files);
@@ -93,13 +89,21 @@ int preview_command(const std::string& bundle, const CommandLine& line, ToolFile
   }
 
   EverythingExists target;
-  PreviewRecord record = record_preview(word, [&](Ui& ui) {
+  return record_preview(word, [&](Ui& ui) {
     Archive archive(io.files, ui);
     if (!read_index(archive, bundle.c_str(), bundle.c_str())) return 1;
     RunEnd end = run_screens(archive, target, ui);
     if (!end.licence_too_large) io.files.close_file(archive.handle);
     return end.status;
   });
+}
+
+int preview_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
+                    std::ostream& out, std::ostream& err) {
+  int only_page = page_asked(line);
+  if (only_page < 0) return usage_error(err, "--page takes a licence page number from 1", "preview");
+  if (!is_regular_input(io.whole, bundle, err)) return EXIT_REFUSED;
+  PreviewRecord record = record_bundle_preview(bundle, io);
   if (!record.whole_run()) {
     print_screens(out, headed_screens(record, 0));
     err << "bundlet: " << bundle << ": this bundle would not run; the error box above is its last screen\n";

@@ -194,18 +194,15 @@ TEST_F(Preview, HtmlShowsTheSameScreensInTheirColours) {
   std::vector<HtmlPage> pages = read_preview_html(read("SETUP.html"));
   EXPECT_EQ(written.out, path("SETUP.html") + ": " + std::to_string(pages.size()) + " screens\n");
 
-  // The screens of the text, in its order, cell for cell.
-  std::string drawn;
-  for (const HtmlPage& page : pages) {
-    ASSERT_EQ(page.cells.size(), 25u * 80u) << page.heading;
-    drawn += "--- " + page.heading + " ---\n";
-    for (int row = 0; row < 25; ++row) {
-      std::string line;
-      for (int column = 0; column < 80; ++column) append_utf8(line, page.cell(row, column).glyph);
-      drawn += line.erase(line.find_last_not_of(' ') + 1) + "\n";
-    }
+  // The screens of the run, in its order, cell for cell: glyph and colours.
+  PreviewRecord record = record_bundle_preview(path("SETUP.EXE"), {files, whole});
+  std::vector<HtmlScreen> screens = headed_screens(record, 0);
+  ASSERT_EQ(pages.size(), screens.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i].heading, screens[i].heading);
+    EXPECT_EQ(html_mismatch(pages[i], *screens[i].page), "");
   }
-  EXPECT_EQ(drawn, text.out);
+  EXPECT_NE(text.out.find("--- " + pages.back().heading + " ---\n"), std::string::npos);
 
   // The colours of the run's colour table: white on blue, the field blue on
   // grey, the warning white on brown.
