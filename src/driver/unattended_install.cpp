@@ -8,15 +8,18 @@
 namespace bundlet {
 namespace {
 
+// The page a KeptUi draws on. A base of its own, listed before Ui, so that
+// it is built before Ui is handed it.
+struct KeptPage {
+  PageTerminal page;
+};
+
 // The run's error box, kept as a line instead.
-class KeptUi : public Ui {
+class KeptUi : private KeptPage, public Ui {
  public:
-  KeptUi() : Ui(page_) {}
+  KeptUi() : Ui(page) {}
   void error_box(const char* text) override { message = text; }
   std::string message;
-
- private:
-  PageTerminal page_;
 };
 
 // A bundle the run would refuse at once is not installed either.
