@@ -4,9 +4,10 @@
 set -euo pipefail
 # The stub links the C and C++ libraries statically: musl (musl-tools,
 # musl-dev) and g++'s own C++ runtime; the new-root test needs unshare and
-# mount; the test of reproducible bundles packs in other time zones (tzdata).
+# mount (setpriv drops a privilege there); the test of reproducible bundles packs in
+# other time zones (tzdata); the direct-colour test compiles its terminfo entry (tic).
 packages=(cmake ninja-build g++ musl-tools musl-dev libgtest-dev libvterm-dev libxxhash-dev python3
-          util-linux mount tzdata "$@")
+          util-linux mount tzdata ncurses-bin "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

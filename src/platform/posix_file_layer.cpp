@@ -1,6 +1,7 @@
 #include "platform/posix_file_layer.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -51,6 +52,10 @@ int off_standard_streams(int descriptor) {
 
 // Created files not yet put in place, where the signal cleanup can reach
 // them without allocating. An unnamed file has no temporary name to remove.
+// Process-wide because the cleanup is a plain function run from the signal
+// path: every PosixFileLayer of the process shares these slots, create_file
+// takes one, close_file and abandon_file give it back; nothing else touches
+// them.
 constexpr int TEMP_NAME_SIZE = 16;  // ".bundlet-XXXXXX"
 constexpr int MAX_PENDING = 8;
 struct PendingFile {
@@ -119,6 +124,25 @@ long link_unnamed(int descriptor, int directory, const char* name) {
     result = system_call([&] { return ::linkat(descriptor, "", directory, name, AT_EMPTY_PATH); });
   }
   return result;
+}
+
+// Whether an unnamed file can be given its name once complete: through
+// /proc, or by its descriptor, which needs the privilege to search any
+// directory (CAP_DAC_READ_SEARCH). In a root without /proc and without that
+// privilege the files get temporary names instead.
+bool unnamed_files_can_be_named() {
+  if (::access("/proc/self/fd", X_OK) == 0) return true;
+  // capget(2) in its third version: two words of each set.
+  struct {
+    uint32_t version = 0x20080522;
+    int pid = 0;
+  } header;
+  struct {
+    uint32_t effective, permitted, inheritable;
+  } capabilities[2] = {};
+  constexpr int DAC_READ_SEARCH = 2;
+  if (::syscall(SYS_capget, &header, capabilities) != 0) return false;
+  return (capabilities[0].effective & (1u << DAC_READ_SEARCH)) != 0;
 }
 
 bool plain_name(const char* name) {
@@ -196,7 +220,7 @@ FileHandle PosixFileLayer::create_file(const char* name, int attribute) {
   // Unnamed, the file needs no removal: not even SIGKILL or a power cut
   // leaves it behind. A file system without unnamed files gets a named one.
   long descriptor = -EOPNOTSUPP;
-  if (unnamed_files_) {
+  if (unnamed_files_ && unnamed_files_can_be_named()) {
     descriptor = system_call([&] {
       return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     });

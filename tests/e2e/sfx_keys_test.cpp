@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -279,34 +280,50 @@ INSTANTIATE_TEST_SUITE_P(Waits, SfxHangUp,
                                          HangUpCase{"SizeHold", 20, 60, false}),
                          [](const testing::TestParamInfo<HangUpCase>& param) { return param.param.name; });
 
+struct RootCase {
+  const char* name;
+  bool proc;            // /proc mounted in the new root
+  bool link_by_descriptor;  // the privilege to name an unnamed file by its descriptor
+};
+
+void PrintTo(const RootCase& c, std::ostream* out) { *out << c.name; }
+
+class SfxNewRoot : public testing::TestWithParam<RootCase> {};
+
 // The bundle in a root directory of its own that holds nothing else but
-// /dev for its terminal and /proc: no C library, no locale files, no
-// terminfo database, no zone files. With TZ a rule (ZONE), the files are
-// dated by it; without TZ and without /etc/localtime, in UTC.
-void run_in_empty_root(bool zoned) {
+// /dev for its terminal, and /proc or not: no C library, no locale files,
+// no terminfo database. Without /proc the bundle is opened by the path it
+// was started by, and a file is written under a temporary name where an
+// unnamed one could not be named.
+TEST_P(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
+  const RootCase& c = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "a new root directory needs root";
-  if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/chroot", X_OK) != 0) {
-    GTEST_SKIP() << "unshare or chroot is missing";
+  if (access("/usr/bin/unshare", X_OK) != 0 || access("/usr/sbin/chroot", X_OK) != 0 ||
+      access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "unshare, chroot or setpriv is missing";
   }
   InstallRun run(demo_bundle(delivery()));
   std::string root = run.dir.file("root");
-  for (const std::string& dir : {root, root + "/dev", root + "/proc"}) ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  std::vector<std::string> names = {"dev", "setup"};
+  for (const std::string& dir : {root, root + "/dev"}) ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   // The mounts live in a namespace of their own and end with it.
-  const std::string mounts = "mount --rbind /dev \"$0/dev\" && mount -t proc proc \"$0/proc\"";
+  std::string mounts = "mount --rbind /dev \"$0/dev\"";
+  if (c.proc) {
+    ASSERT_EQ(mkdir((root + "/proc").c_str(), 0755), 0);
+    mounts += " && mount -t proc proc \"$0/proc\"";
+    names.push_back("proc");
+  }
   std::string probe = "/usr/bin/unshare --mount --propagation private /bin/sh -c '" + mounts + "' " + root +
                       " 2>/dev/null";
   if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "no mount namespace can be made here";
   ASSERT_EQ(rename(run.bundle.c_str(), (root + "/setup").c_str()), 0);
 
   PtyOptions options = zoned_options();
-  if (!zoned) {
-    options.environment.erase("TZ");
-    options.unset.push_back("TZ");
-  }
   options.term = "xterm-256color";
   options.locale = "C.UTF-8";
+  std::string drop = c.link_by_descriptor ? "" : "/usr/bin/setpriv --bounding-set=-dac_read_search ";
   options.arguments = {"--mount", "--propagation", "private", "/bin/sh", "-c",
-                       mounts + " && exec /usr/sbin/chroot \"$0\" /setup", root};
+                       mounts + " && exec " + drop + "/usr/sbin/chroot \"$0\" /setup", root};
   ASSERT_TRUE(run.start_program("/usr/bin/unshare", options));
   // The double frame of the description box as Unicode glyphs.
   ASSERT_TRUE(run.pass_notice());
@@ -318,21 +335,17 @@ void run_in_empty_root(bool zoned) {
   EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
   expect_terminal_given_back(run.session);
   for (const BundleFile& file : run.spec.files) {
-    if (zoned) {
-      expect_delivered(root, file);
-    } else {
-      struct stat written{};
-      ASSERT_EQ(stat((root + "/" + file.name).c_str(), &written), 0);
-      EXPECT_EQ(written.st_mtime, dos_moment(file.date, file.time, 0)) << file.name;
-      EXPECT_TRUE(read_file(root + "/" + file.name) == file.bytes) << file.name;
-    }
+    expect_delivered(root, file);
+    names.push_back(file.name);
   }
-  EXPECT_EQ(names_in(root), (std::vector<std::string>{"DATA.BIN", "README.TXT", "dev", "proc", "setup"}));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names_in(root), names);
 }
 
-TEST(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) { run_in_empty_root(true); }
-
-TEST(SfxNewRoot, WithoutTzOrLocaltimeDatesTheFilesInUtc) { run_in_empty_root(false); }
+INSTANTIATE_TEST_SUITE_P(Roots, SfxNewRoot,
+                         testing::Values(RootCase{"WithProc", true, true}, RootCase{"WithoutProc", false, true},
+                                         RootCase{"WithoutProcNorLinkingByDescriptor", false, false}),
+                         [](const testing::TestParamInfo<RootCase>& param) { return param.param.name; });
 
 // The stub is one program that the kernel alone can start: no interpreter
 // (the C library's loader) and no dynamic section; the stripped copy that

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 #include "pty_harness.h"
@@ -69,6 +71,9 @@ class SfxTerminal : public testing::Test {
     EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
     EXPECT_TRUE(session_.on_main_screen());
     EXPECT_TRUE(session_.terminal_in_line_mode());
+    // Nothing of the run stays on the display, an alternate screen to
+    // leave or not (the Linux console, a VT100).
+    EXPECT_EQ(session_.screen_text().find_first_not_of(" \n"), std::string::npos) << session_.screen_text();
   }
 
   TempDir dir_;
@@ -193,11 +198,30 @@ struct ColourCase {
   const char* name;
   const char* term;
   const char* no_color;  // NO_COLOR, or null to leave it unset
-  int foreground;        // palette index, -1 for the terminal's default
+  int foreground;        // palette index, -1 for the terminal's default, -2 an RGB value
   int background;
   bool bold;
   bool reverse;
+  const char* terminfo = nullptr;  // the source of TERM's entry, compiled for the test
+  uint32_t foreground_rgb = 0;     // with -2
+  uint32_t background_rgb = 0;
 };
+
+// A direct-colour entry as the "-direct" ones of ncurses: above 7 the
+// colour capabilities take an RGB value.
+const char* const DIRECT_ENTRY = R"(xterm-direct|a terminal whose colours are RGB values,
+	am, bce, xenl, RGB,
+	colors#0x1000000, cols#80, lines#24, pairs#0x10000,
+	acsc=``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~,
+	bel=^G, bold=\E[1m, civis=\E[?25l, clear=\E[H\E[2J,
+	cnorm=\E[?12l\E[?25h, cup=\E[%i%p1%d;%p2%dH, rev=\E[7m,
+	rmacs=\E(B, rmcup=\E[?1049l, rmkx=\E[?1l\E>, sgr0=\E(B\E[m,
+	smacs=\E(0, smcup=\E[?1049h, smkx=\E[?1h\E=,
+	kbs=^?, kcub1=\EOD, kcuf1=\EOC, kdch1=\E[3~, kent=\EOM,
+	kf3=\EOR, knp=\E[6~, kpp=\E[5~,
+	setab=\E[%?%p1%{8}%<%t4%p1%d%e48:2:%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+	setaf=\E[%?%p1%{8}%<%t3%p1%d%e38:2:%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+)";
 
 void PrintTo(const ColourCase& c, std::ostream* out) { *out << c.name; }
 
@@ -207,12 +231,24 @@ TEST_P(SfxColours, ErrorBoxLooksRightForTheTerminalsColours) {
   const ColourCase& c = GetParam();
   std::map<std::string, std::string> environment;
   if (c.no_color != nullptr) environment["NO_COLOR"] = c.no_color;
+  if (c.terminfo != nullptr) {
+    if (access("/usr/bin/tic", X_OK) != 0) GTEST_SKIP() << "tic is missing (ncurses-bin)";
+    std::string source = dir_.file("entry.src");
+    ASSERT_TRUE(write_file(source, c.terminfo));
+    std::string compile = "/usr/bin/tic -x -o '" + dir_.file("terminfo") + "' '" + source + "'";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    environment["TERMINFO"] = dir_.file("terminfo");
+  }
   start(25, 80, c.term, environment);
   expect_box_at(4, 14);
   Cell cell = session_.cell(5, 34);
   EXPECT_EQ(cell.text(), "E");
   EXPECT_EQ(cell.foreground, c.foreground);
   EXPECT_EQ(cell.background, c.background);
+  if (c.foreground == -2) {
+    EXPECT_EQ(cell.foreground_rgb, c.foreground_rgb) << std::hex << cell.foreground_rgb;
+    EXPECT_EQ(cell.background_rgb, c.background_rgb) << std::hex << cell.background_rgb;
+  }
   EXPECT_EQ(cell.bold, c.bold);
   EXPECT_EQ(cell.reverse, c.reverse);
   expect_enter_ends_run();
@@ -232,7 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A type this system does not know: the built-in description, 8
         // colours unless the name or COLORTERM promises more.
         ColourCase{"UnknownType", "no-such-terminal", nullptr, 7, 1, true, false},
-        ColourCase{"UnknownKittyType", "xterm-kitty", nullptr, 15, 1, false, false}),
+        ColourCase{"UnknownKittyType", "xterm-kitty", nullptr, 15, 1, false, false},
+        // Colours as RGB values: the PC palette's bright white on red.
+        ColourCase{"DirectColour", "xterm-direct", nullptr, -2, -2, false, false, DIRECT_ENTRY, 0xFFFFFF,
+                   0xAA0000}),
     [](const testing::TestParamInfo<ColourCase>& param) { return param.param.name; });
 
 TEST_F(SfxTerminal, OutsideUtf8TheBoxIsDrawnWithTheLineDrawingSet) {
