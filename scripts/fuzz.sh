@@ -26,7 +26,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBUNDLET_FUZZ=ON -DBUNDL
   -DBUNDLET_STATIC_SFX=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 targets=(archive_fuzz flow_text_fuzz licence_texts_fuzz terminal_fuzz extension_block_fuzz
-         cp437_fuzz run_fuzz tool_fuzz key_field_fuzz)
+         cp437_fuzz run_fuzz tool_fuzz key_field_fuzz pack_text_fuzz)
 cmake --build build-fuzz --target "${targets[@]}" bundlet_fuzz_seeds
 
 corpus=build-fuzz/corpus
@@ -37,7 +37,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 declare -A max_len=([archive_fuzz]=8192 [flow_text_fuzz]=4096 [licence_texts_fuzz]=9000 [terminal_fuzz]=8192
                    [extension_block_fuzz]=4096 [cp437_fuzz]=4096 [run_fuzz]=16384 [tool_fuzz]=16384
-                   [key_field_fuzz]=4096)
+                   [key_field_fuzz]=4096 [pack_text_fuzz]=8192)
 found=()
 for target in "${targets[@]}"; do
   echo

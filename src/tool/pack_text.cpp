@@ -138,6 +138,11 @@ std::string not_utf8(const std::string& raw, const std::string& where, unsigned 
   return line + ": save it as UTF-8";
 }
 
+// Whether `code_point`, itself no line end, has a line end's byte.
+bool is_line_end_glyph(char32_t code_point, int byte) {
+  return (byte == '\n' || byte == '\r') && code_point != '\n' && code_point != '\r';
+}
+
 // Counts lines and columns as a reader of the file sees them.
 struct Place {
   int line = 1;
@@ -202,7 +207,14 @@ class Conversion {
       ++tab_count_;
       int blanks = tabs_ == TABS_TO_STOPS ? TAB_STOP - (place_.column - 1) % TAB_STOP : 1;
       text.bytes.append(static_cast<size_t>(blanks), ' ');
-    } else if (int byte = unicode_to_cp437(code_point); byte >= 0) {
+    } else if (int byte = unicode_to_cp437(code_point); is_line_end_glyph(code_point, byte)) {
+      // ◙ and ♪ are the glyphs of the line-end bytes: stored, they would
+      // end a line on screen.
+      if (++text.problem_count <= MAX_PROBLEMS_TOLD) {
+        text.problems.push_back(place_.told() + "character " + code_point_name(code_point) +
+                                " cannot be stored: its code page 437 byte ends a line");
+      }
+    } else if (byte >= 0) {
       text.bytes += static_cast<char>(byte);
     } else if (const char* plain = plain_form(code_point)) {
       text.bytes += plain;

@@ -30,6 +30,16 @@ TEST(PackText, EveryCharacterRefusedIsToldWithItsLineAndColumn) {
   EXPECT_EQ(text.refusal, "");
 }
 
+TEST(PackText, GlyphsOfTheLineEndBytesAreRefused) {
+  // ◙ and ♪ share their bytes with LF and CR; ○ (09h) is only drawn.
+  PackText text = convert_pack_text("a\u25d9b\u266a\u25cb\n");
+  EXPECT_EQ(text.problems,
+            (std::vector<std::string>{
+                "1:2: character U+25D9 cannot be stored: its code page 437 byte ends a line",
+                "1:4: character U+266A cannot be stored: its code page 437 byte ends a line"}));
+  EXPECT_EQ(text.bytes, "ab\x09\n");
+}
+
 TEST(PackText, TabsBecomeBlanksToTheNextStopOrOneBlankInFlowingText) {
   EXPECT_EQ(convert_pack_text("a\tb\n\tc\n1234567\t8", TABS_TO_STOPS).bytes,
             "a       b\n        c\n1234567 8");
