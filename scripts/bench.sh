@@ -6,11 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh libbenchmark-dev time bc
+scripts/install-deps.sh libbenchmark-dev time bc file
 
 cmake -S . -B build-bench -G Ninja -DBUNDLET_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench --target bundlet_bench bundlet_install_run bundlet_terminal_run bundlet \
-  bundlet_stub
+cmake --build build-bench --target bundlet_bench bundlet_install_run bundlet_terminal_run \
+  bundlet_stub_install_run bundlet bundlet_stub
+# The stub on static glibc beside it (the fallback build), to compare with
+# the one on musl where build-bench has that.
+cmake -S . -B build-bench-glibc -G Ninja -DBUNDLET_TESTS=OFF -DBUNDLET_SFX_LIBC=glibc \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench-glibc --target bundlet_stub >/dev/null
+libc=$(sed -n 's/^BUNDLET_STUB_LIBC:INTERNAL=//p' build-bench/CMakeCache.txt)
+stubs=("$libc:build-bench/src/tool/bundlet-sfx" "static glibc:build-bench-glibc/src/tool/bundlet-sfx")
 
 echo
 echo "== Benchmarks"
@@ -33,8 +40,17 @@ for mib in 64 512; do
 done
 
 echo
+echo "== The stub (stripped), on each C library"
+for stub in "${stubs[@]}"; do
+  echo "${stub%%:*}: $(stat -c %s "${stub#*:}") bytes; $(file -b "${stub#*:}" | cut -d, -f1-4)"
+done
+
+echo
 echo "== The real stub at a pseudo-terminal: start-up and page turns"
-build-bench/bench/bundlet_terminal_run
+for stub in "${stubs[@]}"; do
+  echo "${stub%%:*}:"
+  BUNDLET_TEST_STUB=$PWD/${stub#*:} build-bench/bench/bundlet_terminal_run
+done
 
 echo
 echo "== bundlet pack of one large file: peak memory (files are streamed)"
@@ -61,6 +77,7 @@ trap 'rm -rf "$work" "$speed"' EXIT
 seconds() { local start end; sync; start=$(date +%s.%N); "$@"; sync; end=$(date +%s.%N); echo "$end - $start" | bc; }
 best() { sort -n | head -n1; }
 run_times=() cp_times=() tar_times=() peak=0
+declare -A stub_times=()
 for round in 0 1 2 3; do
   log=$(mktemp)
   sync
@@ -74,6 +91,18 @@ for round in 0 1 2 3; do
   cp_time=$(seconds cp "$speed"/out/* "$speed/cp/")
   tar_time=$(seconds tar -xf "$speed/payload.tar" -C "$speed/tar")
   [ "$round" -gt 0 ] && cp_times+=("$cp_time") && tar_times+=("$tar_time")
+  # The same files in a real bundle of each stub, installed by the stub at a
+  # pseudo-terminal: from the accepting ENTER until "Copy Complete" stands.
+  for i in "${!stubs[@]}"; do
+    bundle=$speed/stub$i.run
+    [ -f "$bundle" ] || build-bench/src/tool/bundlet pack -o "$bundle" --stub "${stubs[$i]#*:}" \
+      --description examples/description.txt --licence examples/licence.txt \
+      --copyright examples/copyright.txt --accept-word AGREE "$speed"/out/* >/dev/null 2>&1
+    rm -rf "$speed/in" && mkdir "$speed/in"
+    sync
+    stub_time=$(build-bench/bench/bundlet_stub_install_run "$bundle" AGREE "$speed/in")
+    [ "$round" -gt 0 ] && stub_times[$i]+="$stub_time "
+  done
 done
 run=$(printf '%s\n' "${run_times[@]}" | best)
 cp_s=$(printf '%s\n' "${cp_times[@]}" | best)
@@ -81,3 +110,8 @@ tar_s=$(printf '%s\n' "${tar_times[@]}" | best)
 printf 'bundle run (checked): %.3f s   cp + sync: %.3f s   tar -xf + sync: %.3f s\n' "$run" "$cp_s" "$tar_s"
 printf 'run / (cp + sync): %.2f   run / (tar + sync): %.2f   peak resident memory of a run: %s KiB\n' \
   "$(echo "$run / $cp_s" | bc -l)" "$(echo "$run / $tar_s" | bc -l)" "$peak"
+for i in "${!stubs[@]}"; do
+  stub_s=$(printf '%s\n' ${stub_times[$i]} | best)
+  printf 'the stub on %s at a pseudo-terminal: %.3f s   stub / (cp + sync): %.2f\n' \
+    "${stubs[$i]%%:*}" "$stub_s" "$(echo "$stub_s / $cp_s" | bc -l)"
+done

@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-# The stub links the shared libraries here: a sanitized program cannot be static.
+# The stub links the shared glibc libraries here, not musl: a sanitized
+# program cannot be static, and the sanitizers' runtimes are built on glibc.
+# The stub's code is the same; the musl build is tested by scripts/test.sh.
 # -O1 with line tables only: a quicker build, and findings still name their lines.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUNDLET_TESTS=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \

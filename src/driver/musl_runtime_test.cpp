@@ -9,9 +9,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -190,6 +193,26 @@ void file_layer() {
     check(read_all("DATED.TXT") == "hello" && names_here() == std::vector<std::string>{"DATED.TXT"},
           "the written file, and nothing beside it");
     if (&zone != &zones.back()) unlink("DATED.TXT");
+  }
+  // Without TZ, /etc/localtime: here made New York's in a mount namespace
+  // of a child's own (where one can be made). The zone is read afresh
+  // when TZ changes, as from the rule last set to none.
+  const char* new_york = "/usr/share/zoneinfo/America/New_York";
+  if (geteuid() == 0 && access(new_york, R_OK) == 0) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount(new_york, "/etc/localtime", nullptr, MS_BIND, nullptr) != 0) {
+        _exit(77);
+      }
+      unsetenv("TZ");
+      _exit(written_at(files, "LOCAL.TXT", nullptr) == utc + 4 * 3600 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    check(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 77),
+          "without TZ, the zone of /etc/localtime");
+    unlink("LOCAL.TXT");
   }
   unsetenv("TZ");
   tzset();

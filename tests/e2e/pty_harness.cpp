@@ -138,7 +138,10 @@ void set_flags(int fd, int fd_flags, int status_flags) {
 
 }  // namespace
 
-const char* sfx_path() { return BUNDLET_SFX_PATH; }
+const char* sfx_path() {
+  const char* other = std::getenv("BUNDLET_TEST_STUB");
+  return other && *other ? other : BUNDLET_SFX_PATH;
+}
 
 std::string key_bytes(Key key, const std::string& term) {
   bool linux_console = starts_with(term, "linux");

@@ -49,7 +49,8 @@ struct VTermCallbacks;
 
 inline constexpr double DEFAULT_WAIT = 30.0;  // seconds
 
-// The bundlet-sfx built with the tests.
+// The bundlet-sfx built with the tests, or the one BUNDLET_TEST_STUB names
+// (the benchmarks measure a stub of another build so, side by side).
 const char* sfx_path();
 
 // Keys as a terminal sends them.
