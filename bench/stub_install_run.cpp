@@ -1,19 +1,45 @@
 // A whole install by the real bundlet-sfx at a pseudo-terminal, read
 // through libvterm: the notice passed, every licence page turned, the word
 // typed, and the time from the accepting ENTER until "Copy Complete" stands
-// (every file then written, checked, synced and named).
+// (every file then written, checked, synced and named), and the processor
+// time the stub used in all (user and system).
 //
 //   bundlet_stub_install_run BUNDLE WORD FOLDER
 //
 // The bundle runs in FOLDER, which should be empty.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "pty_harness.h"
 
 using namespace bundlet::e2e;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Processor time the process has used so far, user and system, in ms.
+double cpu_ms(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t end = stat.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::atol(field.c_str());
+  }
+  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -46,9 +72,10 @@ int main(int argc, char** argv) {
   session.press(Key::ENTER);
   if (!session.wait_for_text("Copy Complete", 600)) return fail("no Copy Complete");
   double seconds = std::chrono::duration<double>(Clock::now() - accepted).count();
+  double processor_ms = cpu_ms(session.pid());
   session.press(Key::ENTER);
   ExitStatus status = session.wait_exit();
   if (!(status == ExitStatus::code_of(1))) return fail("the run did not end with 1");
-  std::printf("%.3f\n", seconds);
+  std::printf("%.3f %.0f\n", seconds, processor_ms);
   return 0;
 }

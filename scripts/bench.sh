@@ -10,7 +10,7 @@ scripts/install-deps.sh libbenchmark-dev time bc file
 
 cmake -S . -B build-bench -G Ninja -DBUNDLET_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench --target bundlet_bench bundlet_install_run bundlet_terminal_run \
-  bundlet_stub_install_run bundlet bundlet_stub
+  bundlet_stub_install_run bundlet_libc_bench bundlet_libc_bench_glibc bundlet bundlet_stub
 # The stub on static glibc beside it (the fallback build), to compare with
 # the one on musl where build-bench has that.
 cmake -S . -B build-bench-glibc -G Ninja -DBUNDLET_TESTS=OFF -DBUNDLET_SFX_LIBC=glibc \
@@ -46,6 +46,13 @@ for stub in "${stubs[@]}"; do
 done
 
 echo
+echo "== The C library's own costs, in a program built as the stub is (three runs each)"
+for program in "$libc:bundlet_libc_bench" "static glibc:bundlet_libc_bench_glibc"; do
+  echo "${program%%:*}:"
+  for i in 1 2 3; do build-bench/bench/"${program#*:}"; done
+done
+
+echo
 echo "== The real stub at a pseudo-terminal: start-up and page turns"
 for stub in "${stubs[@]}"; do
   echo "${stub%%:*}:"
@@ -77,7 +84,7 @@ trap 'rm -rf "$work" "$speed"' EXIT
 seconds() { local start end; sync; start=$(date +%s.%N); "$@"; sync; end=$(date +%s.%N); echo "$end - $start" | bc; }
 best() { sort -n | head -n1; }
 run_times=() cp_times=() tar_times=() peak=0
-declare -A stub_times=()
+declare -A stub_times=() stub_cpus=()
 for round in 0 1 2 3; do
   log=$(mktemp)
   sync
@@ -100,8 +107,8 @@ for round in 0 1 2 3; do
       --copyright examples/copyright.txt --accept-word AGREE "$speed"/out/* >/dev/null 2>&1
     rm -rf "$speed/in" && mkdir "$speed/in"
     sync
-    stub_time=$(build-bench/bench/bundlet_stub_install_run "$bundle" AGREE "$speed/in")
-    [ "$round" -gt 0 ] && stub_times[$i]+="$stub_time "
+    read -r stub_time stub_cpu < <(build-bench/bench/bundlet_stub_install_run "$bundle" AGREE "$speed/in")
+    [ "$round" -gt 0 ] && stub_times[$i]+="$stub_time " && stub_cpus[$i]+="$stub_cpu "
   done
 done
 run=$(printf '%s\n' "${run_times[@]}" | best)
@@ -112,6 +119,7 @@ printf 'run / (cp + sync): %.2f   run / (tar + sync): %.2f   peak resident memor
   "$(echo "$run / $cp_s" | bc -l)" "$(echo "$run / $tar_s" | bc -l)" "$peak"
 for i in "${!stubs[@]}"; do
   stub_s=$(printf '%s\n' ${stub_times[$i]} | best)
-  printf 'the stub on %s at a pseudo-terminal: %.3f s   stub / (cp + sync): %.2f\n' \
-    "${stubs[$i]%%:*}" "$stub_s" "$(echo "$stub_s / $cp_s" | bc -l)"
+  stub_cpu=$(printf '%s\n' ${stub_cpus[$i]} | best)
+  printf 'the stub on %s at a pseudo-terminal: %.3f s (%s ms of its processor time)   stub / (cp + sync): %.2f\n' \
+    "${stubs[$i]%%:*}" "$stub_s" "$stub_cpu" "$(echo "$stub_s / $cp_s" | bc -l)"
 done
