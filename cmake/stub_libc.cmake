@@ -33,6 +33,9 @@
 
 set(BUNDLET_SFX_LIBC AUTO CACHE STRING "C library of bundlet-sfx: AUTO (musl where musl-gcc is found), musl or glibc")
 set_property(CACHE BUNDLET_SFX_LIBC PROPERTY STRINGS AUTO musl glibc)
+if(NOT BUNDLET_SFX_LIBC MATCHES "^(AUTO|musl|glibc)$")
+  message(FATAL_ERROR "BUNDLET_SFX_LIBC is AUTO, musl or glibc, not ${BUNDLET_SFX_LIBC}")
+endif()
 find_program(BUNDLET_MUSL_GCC musl-gcc)
 
 set(BUNDLET_STUB_ON_MUSL OFF)
