@@ -238,7 +238,7 @@ void file_layer() {
   check(posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL) == 0, "posix_fadvise");
   check(sync_file_range(descriptor, 0, 5, SYNC_FILE_RANGE_WRITE) == 0, "sync_file_range");
   void* map = mmap(nullptr, 5, PROT_READ, MAP_PRIVATE, descriptor, 0);
-  check(map != MAP_FAILED && madvise(map, 5, MADV_DONTNEED) == 0, "mmap and madvise");
+  check(map != MAP_FAILED && madvise(map, 5, MADV_DONTNEED) == 0 && munmap(map, 5) == 0, "mmap and madvise");
   close(descriptor);
 
   unlink("DATED.TXT");
