@@ -20,5 +20,5 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
 # A sanitized stub links the shared libraries: the tests of the static stub
 # itself (its size, a run in an empty root) are for the normal build.
-ctest --output-on-failure --no-tests=error -j2 -E '^(SfxNewRoot|SfxStub)\.'
+ctest --output-on-failure --no-tests=error -j2 -E '(^|/)(SfxNewRoot|SfxStub)\.'
 

@@ -284,6 +284,7 @@ struct RootCase {
   const char* name;
   bool proc;            // /proc mounted in the new root
   bool link_by_descriptor;  // the privilege to name an unnamed file by its descriptor
+  bool zoned = true;        // TZ set to ZONE; else no TZ (and the root has no /etc/localtime)
 };
 
 void PrintTo(const RootCase& c, std::ostream* out) { *out << c.name; }
@@ -292,9 +293,10 @@ class SfxNewRoot : public testing::TestWithParam<RootCase> {};
 
 // The bundle in a root directory of its own that holds nothing else but
 // /dev for its terminal, and /proc or not: no C library, no locale files,
-// no terminfo database. Without /proc the bundle is opened by the path it
-// was started by, and a file is written under a temporary name where an
-// unnamed one could not be named.
+// no terminfo database, no zone files. Without /proc the bundle is opened
+// by the path it was started by, and a file is written under a temporary
+// name where an unnamed one could not be named. Without TZ the files are
+// dated in UTC.
 TEST_P(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
   const RootCase& c = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "a new root directory needs root";
@@ -319,6 +321,10 @@ TEST_P(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
   ASSERT_EQ(rename(run.bundle.c_str(), (root + "/setup").c_str()), 0);
 
   PtyOptions options = zoned_options();
+  if (!c.zoned) {
+    options.environment.erase("TZ");
+    options.unset.push_back("TZ");
+  }
   options.term = "xterm-256color";
   options.locale = "C.UTF-8";
   std::string drop = c.link_by_descriptor ? "" : "/usr/bin/setpriv --bounding-set=-dac_read_search ";
@@ -335,7 +341,14 @@ TEST_P(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
   EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
   expect_terminal_given_back(run.session);
   for (const BundleFile& file : run.spec.files) {
-    expect_delivered(root, file);
+    if (c.zoned) {
+      expect_delivered(root, file);
+    } else {
+      struct stat written{};
+      ASSERT_EQ(stat((root + "/" + file.name).c_str(), &written), 0);
+      EXPECT_EQ(written.st_mtime, dos_moment(file.date, file.time, 0)) << file.name;
+      EXPECT_TRUE(read_file(root + "/" + file.name) == file.bytes) << file.name;
+    }
     names.push_back(file.name);
   }
   std::sort(names.begin(), names.end());
@@ -344,7 +357,8 @@ TEST_P(SfxNewRoot, RunsWithNothingOfTheSystemButTheKernel) {
 
 INSTANTIATE_TEST_SUITE_P(Roots, SfxNewRoot,
                          testing::Values(RootCase{"WithProc", true, true}, RootCase{"WithoutProc", false, true},
-                                         RootCase{"WithoutProcNorLinkingByDescriptor", false, false}),
+                                         RootCase{"WithoutProcNorLinkingByDescriptor", false, false},
+                                         RootCase{"WithoutTzDatesInUtc", true, true, false}),
                          [](const testing::TestParamInfo<RootCase>& param) { return param.param.name; });
 
 // The stub is one program that the kernel alone can start: no interpreter
