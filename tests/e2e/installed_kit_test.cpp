@@ -34,6 +34,17 @@ void put(const std::string& path, const std::string& bytes, uint16_t date = 0,
   ASSERT_EQ(utime(path.c_str(), &when), 0);
 }
 
+// A code page 437 text as a publisher's UTF-8 file: line ends stay line
+// ends (their glyphs, ◙ and ♪, are no text pack takes), every other byte
+// becomes its glyph.
+std::string publisher_text(const std::string& cp437) {
+  std::string utf8;
+  for (char c : cp437) {
+    utf8 += c == '\r' || c == '\n' ? std::string(1, c) : cp437_to_utf8(std::string(1, c));
+  }
+  return utf8;
+}
+
 TEST(InstalledKit, PacksWithTheInstalledStubAndTheBundleRuns) {
   TempDir prefix;
   ASSERT_EQ(shell(shell_word(BUNDLET_CMAKE) + " --install " + shell_word(BUNDLET_BUILD_DIR) +
@@ -54,9 +65,9 @@ TEST(InstalledKit, PacksWithTheInstalledStubAndTheBundleRuns) {
   }));
   TempDir sources;
   std::string in = sources.path() + "/";
-  put(in + "description.txt", cp437_to_utf8(run.spec.description));
-  put(in + "licence.txt", cp437_to_utf8(run.spec.licence));
-  put(in + "copyright.txt", cp437_to_utf8(run.spec.copyright));
+  put(in + "description.txt", publisher_text(run.spec.description));
+  put(in + "licence.txt", publisher_text(run.spec.licence));
+  put(in + "copyright.txt", publisher_text(run.spec.copyright));
   std::string files;
   for (const BundleFile& file : run.spec.files) {
     put(in + file.name, file.bytes, file.date, file.time);
