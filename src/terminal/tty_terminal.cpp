@@ -1,13 +1,10 @@
 #include "terminal/tty_terminal.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +15,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/screen_output.h"
 #include "terminal/terminal_description.h"
+#include "terminal/tty_io.h"
 
 namespace bundlet {
 namespace {
@@ -32,61 +30,6 @@ constexpr long BEEP_NS = 165'000'000;  // three PC clock ticks
 // the end.
 constexpr int ENDING_WRITE_MS = 300;
 
-// What the terminal's own signal handlers record: a new size (SIGWINCH) and
-// a continue after a stop (SIGCONT), whoever stopped the run. The waits
-// look at them; nothing else does.
-volatile sig_atomic_t size_changed = 0;
-volatile sig_atomic_t continued = 0;
-
-void note_size_change(int) { size_changed = 1; }
-void note_continue(int) { continued = 1; }
-
-void handle_terminal_signals() {
-  struct sigaction action {};
-  sigfillset(&action.sa_mask);
-  // Restarted: the file layer's calls go on undisturbed; the waits use
-  // ppoll, which a handler always interrupts.
-  action.sa_flags = SA_RESTART;
-  action.sa_handler = note_size_change;
-  sigaction(SIGWINCH, &action, nullptr);
-  action.sa_handler = note_continue;
-  sigaction(SIGCONT, &action, nullptr);
-}
-
-int64_t monotonic_ns() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-int64_t monotonic_ms() { return monotonic_ns() / 1'000'000; }
-
-// Waits until one of `fds` is ready, `timeout_ns` passes (-1: no limit) or
-// a signal arrives: 0 then, or the count of ready descriptors, -1 when the
-// wait itself fails. The signals are held from the look at the records to
-// the wait, so that one arriving in between cuts the wait short instead of
-// being seen only after it. With `terminal_events` a new size or a continue
-// recorded ends the wait too.
-int wait_ready(pollfd* fds, nfds_t count, int64_t timeout_ns, bool terminal_events = true) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &previous);
-  int ready = 0;
-  bool recorded = pending_signal() != 0 || (terminal_events && (size_changed || continued));
-  if (!recorded) {
-    timespec limit{};
-    if (timeout_ns >= 0) {
-      limit.tv_sec = static_cast<time_t>(timeout_ns / 1'000'000'000);
-      limit.tv_nsec = static_cast<long>(timeout_ns % 1'000'000'000);
-    }
-    ready = ppoll(fds, count, timeout_ns >= 0 ? &limit : nullptr, &previous);
-    if (ready < 0 && (errno == EINTR || errno == EAGAIN)) ready = 0;
-  }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  return ready;
-}
-
 // The terminal went away (its window closed, the connection dropped): the
 // run ends as the hang-up signal ends it, even where that signal is ignored.
 [[noreturn]] void hang_up() { terminate_for_signal(SIGHUP); }
@@ -94,30 +37,6 @@ int wait_ready(pollfd* fds, nfds_t count, int64_t timeout_ns, bool terminal_even
 bool env_set(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && value[0] != '\0';
-}
-
-bool same_device(int descriptor, const struct stat& device) {
-  struct stat status {};
-  return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && status.st_rdev == device.st_rdev;
-}
-
-// A descriptor of the terminal on standard output that is ours alone, so
-// that it can be non-blocking without touching what the shell and other
-// programs share: a write then never holds the run, and a signal is met
-// while the terminal does not take output. -1 when none can be opened; the
-// shared one then serves, its writes cut short by signals.
-int open_private_output() {
-  struct stat device {};
-  if (fstat(STDOUT_FILENO, &device) != 0 || !S_ISCHR(device.st_mode)) return -1;
-  char name[256] = "/dev/tty";
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt == 1 && ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) break;
-    int descriptor = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) continue;
-    if (descriptor > STDERR_FILENO && same_device(descriptor, device)) return descriptor;
-    close(descriptor);
-  }
-  return -1;
 }
 
 class TtyTerminal;
@@ -346,23 +265,19 @@ bool TtyTerminal::take_events() {
     // The shell may have changed the modes meanwhile: give back those.
     tcgetattr(STDIN_FILENO, &found_);
     enter();
-    continued = 0;
+    take_continue();
     anew = true;
   }
-  if (continued) {
+  if (take_continue()) {
     // Whatever the terminal went through meanwhile, it is left and entered
     // again as after Ctrl-Z.
-    continued = 0;
     if (active_) {
       leave();
       enter();
     }
     anew = true;
   }
-  if (size_changed) {
-    size_changed = 0;
-    anew = true;
-  }
+  if (take_size_change()) anew = true;
   return anew;
 }
 
@@ -414,7 +329,7 @@ void TtyTerminal::beep() {
 
 void TtyTerminal::present() {
   if (!active_) return;
-  if (continued) take_events();
+  if (continue_recorded()) take_events();
   if (output_lost_) hang_up();
   int lines = 0;
   int columns = 0;
