@@ -1,5 +1,6 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "terminal/terminal_description.h"
@@ -13,7 +14,7 @@ constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t C1_SS3 = 0x8F, C1_DCS = 0x90, C1_SOS = 0x98, C1_CSI = 0x9B, C1_ST = 0x9C,
                   C1_OSC = 0x9D, C1_PM = 0x9E, C1_APC = 0x9F;
 constexpr size_t LONGEST_SEQUENCE = 32;  // longer is noise: swallowed
-constexpr size_t LONGEST_STRING = 1024;  // a reply string: longer is swallowed in parts
+constexpr size_t LONGEST_STRING = 1024;  // a reply string; of a longer one only this much goes
 
 // Scan codes plain, with Shift, with Ctrl, with Alt.
 struct PcCodes {
@@ -319,7 +320,8 @@ Decoded KeyDecoder::decode_ss3(const Input& in, size_t at, KeyEvent& event, size
 // introducer, 9Ch), swallowed whole. An ESC of anything else ends it
 // unfinished: a key typed after a reply that never ended is still read.
 Decoded KeyDecoder::skip_string(const Input& in, size_t at, size_t& used) const {
-  for (size_t i = at; i < in.size; ++i) {
+  size_t end = std::min(in.size, LONGEST_STRING);
+  for (size_t i = at; i < end; ++i) {
     uint8_t byte = in.bytes[i];
     if (byte == 0x07 || (byte == C1_ST && at == 1)) {
       used = i + 1;
@@ -331,7 +333,7 @@ Decoded KeyDecoder::skip_string(const Input& in, size_t at, size_t& used) const 
     return Decoded::NOTHING;
   }
   if (in.size >= LONGEST_STRING) {
-    used = in.size;
+    used = LONGEST_STRING;
     return Decoded::NOTHING;
   }
   return unfinished(in.size, in.no_more_coming, used);

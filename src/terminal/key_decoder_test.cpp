@@ -153,6 +153,9 @@ TEST(KeyDecoder, ASequenceCutShortIsWaitedForThenSwallowed) {
 TEST(KeyDecoder, AStringEndsAtAnEscapeOfAnotherSequence) {
   KeyDecoder decoder(true);
   EXPECT_EQ(keys_in(decoder, "\x1b]11;rgb\x1b[6~a"), "- 51/00 00/61 ");
+  // Past 1024 bytes a string is noise: that much goes at once.
+  std::string noise = "\x1b]" + std::string(3000, 'a');
+  EXPECT_EQ(decode(decoder, noise).used, 1024u);
 }
 
 TEST(KeyDecoder, CharactersCodePage437LacksAndBrokenUtf8AreIgnored) {
