@@ -37,9 +37,13 @@ constexpr uint32_t STUB_SEARCH_BYTES = 4 << 20;
 bool begins_as_stub(FileLayer& files, const std::string& path) {
   FileHandle handle = files.open_file(path.c_str(), 0);
   if (!handle) return false;
-  std::string head(STUB_SEARCH_BYTES, '\0');
+  int64_t size = 0;
+  int measured = files.seek_file(handle, 0, SEEK_FROM_END, &size) &&
+                 files.seek_file(handle, 0, SEEK_FROM_START);
+  uint32_t count = measured ? static_cast<uint32_t>(std::min<int64_t>(size, STUB_SEARCH_BYTES)) : 0;
+  std::string head(count, '\0');
   uint32_t got = 0;
-  int read = files.read_file(handle, STUB_SEARCH_BYTES, head.data(), &got);
+  int read = files.read_file(handle, count, head.data(), &got);
   files.close_file(handle);
   head.resize(read ? got : 0);
   return carries_stub_mark(head);
