@@ -43,6 +43,8 @@ for target in "${targets[@]}"; do
   echo
   echo "== $target: ${duration} s"
   log=build-fuzz/$target.log
+  # A target the seed maker has no seeds for starts from an empty corpus.
+  mkdir -p "$corpus/$target"
   if build-fuzz/fuzz/"$target" "$corpus/$target" -max_total_time="$duration" \
        -max_len="${max_len[$target]}" -timeout=10 -print_final_stats=1 \
        -artifact_prefix="build-fuzz/crashes/$target-" >"$log" 2>&1; then
