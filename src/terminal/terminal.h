@@ -9,26 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "terminal/text_page.h"
+
 namespace bundlet {
-
-inline constexpr int SCREEN_ROWS = 25;
-inline constexpr int SCREEN_COLUMNS = 80;
-
-// Character then attribute for each cell, row-major.
-struct TextPage {
-  uint8_t cells[SCREEN_ROWS * SCREEN_COLUMNS * 2] = {};
-
-  uint8_t character(int row, int column) const { return cells[(row * SCREEN_COLUMNS + column) * 2]; }
-  uint8_t attribute(int row, int column) const { return cells[(row * SCREEN_COLUMNS + column) * 2 + 1]; }
-  // Writes from (row, column) on, running into the next rows; stops at the
-  // end of the page.
-  void put_text(int row, int column, const char* text, uint8_t attribute);
-  void fill(uint8_t character, uint8_t attribute);
-  // Row as UTF-8, the CP437 glyphs decoded; trailing blanks kept.
-  std::string row_text(int row) const;
-  // The whole page as UTF-8, one line a row, trailing blanks removed.
-  std::string text() const;
-};
 
 // PC scan code and character code of one key.
 struct KeyEvent {
@@ -49,11 +32,6 @@ enum : uint8_t {
   CHAR_ENTER = 0x0D,
   CHAR_ESCAPE = 0x1B,
 };
-
-enum ColourRole { ROLE_NORMAL = 0, ROLE_FIELD = 1, ROLE_WARNING = 2, ROLE_ERROR = 3, ROLE_PLAIN = 4 };
-
-// The attribute of `role` in the colour table of `colour_class` (0 to 3).
-uint8_t colour_attribute(int colour_class, int role);
 
 class Terminal {
  public:

@@ -1,4 +1,4 @@
-#include "terminal/terminal.h"
+#include "terminal/text_page.h"
 
 #include "text/cp437.h"
 

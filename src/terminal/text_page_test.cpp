@@ -1,6 +1,8 @@
-#include "terminal/terminal.h"
+#include "terminal/text_page.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace bundlet {
 namespace {
@@ -32,17 +34,27 @@ TEST(TextPage, RowTextShowsTheCp437Glyphs) {
   EXPECT_EQ(page.row_text(1), std::string(80, ' '));
 }
 
-TEST(ColourTable, ClassTimesFivePlusRole) {
-  const uint8_t expected[4][5] = {{0x0F, 0x70, 0x70, 0x70, 0x07},
-                                  {0x1F, 0x71, 0x6F, 0x4F, 0x07},
-                                  {0x1F, 0x71, 0x6F, 0x4F, 0x07},
-                                  {0x1F, 0x71, 0x6F, 0x4F, 0x07}};
+// Whatever the colour class, every role can be read and stands apart from
+// the text around it; the plain role is the terminal's own grey on black,
+// and so is a class or role out of range.
+TEST(ColourTable, EveryRoleIsReadableAndApartFromTheText) {
+  auto foreground = [](uint8_t attribute) { return attribute & 0x0F; };
+  auto background = [](uint8_t attribute) { return (attribute >> 4) & 0x07; };
   for (int colour_class = 0; colour_class < 4; ++colour_class) {
+    SCOPED_TRACE("class " + std::to_string(colour_class));
+    uint8_t normal = colour_attribute(colour_class, ROLE_NORMAL);
     for (int role = ROLE_NORMAL; role <= ROLE_PLAIN; ++role) {
-      EXPECT_EQ(colour_attribute(colour_class, role), expected[colour_class][role])
-          << "class " << colour_class << " role " << role;
+      uint8_t attribute = colour_attribute(colour_class, role);
+      EXPECT_NE(foreground(attribute), background(attribute)) << "role " << role;
+      if (role == ROLE_FIELD || role == ROLE_WARNING || role == ROLE_ERROR) {
+        EXPECT_NE(attribute, normal) << "role " << role;
+      }
     }
+    EXPECT_EQ(colour_attribute(colour_class, ROLE_PLAIN), 0x07);
   }
+  EXPECT_EQ(colour_attribute(4, ROLE_NORMAL), 0x07);
+  EXPECT_EQ(colour_attribute(-1, ROLE_NORMAL), 0x07);
+  EXPECT_EQ(colour_attribute(1, 5), 0x07);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace bundlet {
@@ -80,8 +81,8 @@ TEST(CompareNoCase, FoldsOnlyAsciiLettersWithinTheCount) {
 
 TEST(TextHelpers, CopyAppendReverseAndLength) {
   char buffer[32];
-  copy_text(buffer, "memory.");
-  append_text(buffer, "  The end.");
+  EXPECT_TRUE(copy_text(buffer, "memory."));
+  EXPECT_TRUE(append_text(buffer, "  The end."));
   EXPECT_STREQ(buffer, "memory.  The end.");
   EXPECT_EQ(text_length(buffer), 17);
   EXPECT_EQ(text_length(""), 0);
@@ -90,6 +91,23 @@ TEST(TextHelpers, CopyAppendReverseAndLength) {
   char empty[1] = "";
   reverse_text(empty);
   EXPECT_STREQ(empty, "");
+}
+
+// Copies never run past the room they are given: a text too long is cut,
+// terminated, and said to be cut.
+TEST(TextHelpers, CopyAndAppendStayInTheirRoom) {
+  char room[8];
+  std::memset(room, 'x', sizeof room);
+  EXPECT_FALSE(copy_text(room, 5, "overflow"));
+  EXPECT_STREQ(room, "over");
+  EXPECT_EQ(room[5], 'x');
+  EXPECT_TRUE(copy_text(room, "exactly"));  // 7 bytes and the terminator
+  EXPECT_FALSE(append_text(room, "!"));
+  EXPECT_STREQ(room, "exactly");
+  EXPECT_TRUE(copy_text(room, "ab"));
+  EXPECT_FALSE(append_text(room, "cdefghij"));
+  EXPECT_STREQ(room, "abcdefg");
+  EXPECT_TRUE(append_text(room, ""));
 }
 
 }  // namespace
