@@ -44,9 +44,4 @@ std::string shown_program_name(const std::string& name, size_t limit) {
   return name.substr(0, limit - 3) + "...";
 }
 
-const char* base_name(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 }  // namespace bundlet

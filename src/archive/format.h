@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/text_helpers.h"
+
 namespace bundlet {
 
 inline constexpr int INDEX_RECORD_SIZE = 25;
@@ -55,9 +57,6 @@ size_t trimmed_length(const char* name);
 void trim_name(char* name);
 // The record name without its trailing blanks.
 std::string trimmed_name(const char* name);
-
-// The part of `path` after its last "/".
-const char* base_name(const char* path);
 
 // The program name as messages and the notice show it: a name longer than
 // `limit` bytes is cut to `limit` - 3 bytes followed by "...", so that every

@@ -4,6 +4,7 @@
 #include "archive/entry_checksum.h"
 #include "copy/copy.h"
 #include "screen/dialogs.h"
+#include "screen/key_loop.h"
 #include "text/messages.h"
 
 namespace bundlet {
@@ -83,7 +84,7 @@ int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_tota
     return 0;
   }
   while (found && !confirm_overwrite(ui, buffer)) {
-    if (confirm_incomplete(ui) == 1) {
+    if (confirm_incomplete(ui) == KEY_ENTER) {
       free_rows(buffer);
       return 0;
     }

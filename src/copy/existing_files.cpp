@@ -70,7 +70,8 @@ int list_file(FileLayer& files, Ui& ui, ExistingScreen& screen, int slot, const 
 // The last slot tells how many existing files the list has no room for.
 int list_more(Ui& ui, ExistingScreen& screen, int more) {
   const int slot = LIST_SLOTS - 1;
-  screen.texts[slot] = allocate_text(40);
+  constexpr size_t LINE_SIZE = 40;
+  screen.texts[slot] = allocate_text(LINE_SIZE);
   if (!screen.texts[slot]) {
     ui.error_box(MSG_MEMORY);
     return 0;
@@ -78,9 +79,9 @@ int list_more(Ui& ui, ExistingScreen& screen, int more) {
   char number[24];
   format_long(more, number);
   char* line = screen.texts[slot].get();
-  copy_text(line, "... and ");
-  append_text(line, number);
-  append_text(line, " more files.");
+  copy_text(line, LINE_SIZE, "... and ");
+  append_text(line, LINE_SIZE, number);
+  append_text(line, LINE_SIZE, " more files.");
   set_slot(screen, slot, line);
   return 1;
 }

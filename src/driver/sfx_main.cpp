@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   // Arguments after the program's own path are ignored. The name shown is
   // argv[0]'s base name in code page 437.
   const char* start_path = argc > 0 ? argv[0] : nullptr;
-  std::string name = bundlet::shown_program_name(start_path, bundlet::resolved_own_file());
+  std::string name = bundlet::program_name_from(start_path, bundlet::resolved_own_file());
   // A root without /proc: the file the program was started by.
   std::string own_file = bundlet::own_file_path("/proc/self/exe", start_path, std::getenv("PATH"));
   return bundlet::main_sequence(files, *terminal, own_file.c_str(), name.c_str());

@@ -99,8 +99,8 @@ int measure_page(Pager& pager, int page, int start, bool final_page) {
 bool nothing_left(const Pager& pager, int from) { return glyph_bytes(pager, from, pager.size) == 0; }
 
 int page_action(int key_group) {
-  if (key_group == KEY_ENTER) return PAGE_FORWARD;
-  if (key_group == KEY_ESCAPE) return PAGE_BACK;
+  if (key_group == KEY_PAGE_FORWARD) return PAGE_FORWARD;
+  if (key_group == KEY_PAGE_BACK) return PAGE_BACK;
   return PAGE_DECLINE;
 }
 
@@ -199,7 +199,7 @@ int run_pager(Ui& ui, AcceptanceField& field, const char* body, int size, RowBuf
   // shown: ENTER in the dialog ends the pager, ESC tries again.
   int last;
   while ((last = paginate(pager)) < 0) {
-    if (confirm_incomplete(ui) & 1) return 0;
+    if (confirm_incomplete(ui) == KEY_ENTER) return 0;
   }
   int page = 0;
   for (;;) {
@@ -209,7 +209,7 @@ int run_pager(Ui& ui, AcceptanceField& field, const char* body, int size, RowBuf
       ++page;
     } else if (action == PAGE_BACK) {
       if (page > 0) --page;
-    } else if (confirm_incomplete(ui) & 1) {
+    } else if (confirm_incomplete(ui) == KEY_ENTER) {
       return 0;
     }
   }

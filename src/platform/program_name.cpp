@@ -6,20 +6,13 @@
 #include <cstring>
 
 #include "text/cp437.h"
+#include "text/text_helpers.h"
 
 namespace bundlet {
-namespace {
 
-std::string base_name_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
-std::string shown_program_name(const char* start_path, const std::string& own_file) {
-  std::string name = base_name_of(start_path != nullptr ? start_path : "");
-  if (name.empty()) name = base_name_of(own_file);
+std::string program_name_from(const char* start_path, const std::string& own_file) {
+  std::string name = base_name(start_path != nullptr ? start_path : "");
+  if (name.empty()) name = base_name(own_file.c_str());
   std::string shown;
   for (size_t at = 0; at < name.size();) {
     char32_t code_point = 0;

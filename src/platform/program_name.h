@@ -9,7 +9,7 @@ namespace bundlet {
 // argv[0]); when that is empty or ends in "/", the base name of
 // `own_file`. Converted from UTF-8 to code page 437: a character code page
 // 437 lacks, or a byte that is no UTF-8, shows as "?".
-std::string shown_program_name(const char* start_path, const std::string& own_file);
+std::string program_name_from(const char* start_path, const std::string& own_file);
 
 // The program's own file as the system resolves it (/proc/self/exe); empty
 // when it cannot tell.

@@ -24,13 +24,13 @@ TEST(ShownProgramName, BaseNameOfTheStartPathInCodePage437) {
       {"\xe2\x97\x99x", "?x"},                          // a glyph CP437 keeps among its controls
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(shown_program_name(c.start_path, "/tmp/own/file"), c.shown) << c.start_path;
+    EXPECT_EQ(program_name_from(c.start_path, "/tmp/own/file"), c.shown) << c.start_path;
   }
 }
 
 TEST(ShownProgramName, EmptyOrDirectoryStartPathTakesTheOwnFile) {
   for (const char* start_path : {"", "kits/", "/", static_cast<const char*>(nullptr)}) {
-    EXPECT_EQ(shown_program_name(start_path, "/home/me/caf\xc3\xa9.run"), "caf\x82.run")
+    EXPECT_EQ(program_name_from(start_path, "/home/me/caf\xc3\xa9.run"), "caf\x82.run")
         << (start_path ? start_path : "(null)");
   }
 }

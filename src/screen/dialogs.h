@@ -1,4 +1,4 @@
-// The message dialog, the three status dialogs built on it, and the error box.
+// The message dialog and the three status dialogs built on it.
 #pragma once
 
 #include "screen/ui.h"
@@ -14,18 +14,12 @@ inline constexpr int PROGRESS_THRESHOLD = 1000;
 int message_dialog(Ui& ui, ScreenKind kind, const char* title, const char* body,
                    const char* prompt, int key_set, int role);
 
-// "Copy Incomplete": 1 after ENTER (screen cleared), 2 after ESC.
+// "Copy Incomplete": KEY_ENTER when the person leaves (the screen is
+// cleared), KEY_ESCAPE when they go back, or when the box cannot be
+// composed.
 int confirm_incomplete(Ui& ui);
 void show_copy_complete(Ui& ui);
 // Stands on screen while the files are written.
 void show_copying(Ui& ui);
-
-// The error box; Ui::error_box calls this.
-void error_box(Ui& ui, const char* message);
-
-inline constexpr int ERROR_TEXT_SIZE = 256;
-// The text the error box shows: the message when it has at most 255
-// characters, then the closing sentence when the text holds at most 220.
-void assemble_error_text(const char* message, char (&text)[ERROR_TEXT_SIZE]);
 
 }  // namespace bundlet

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/format.h"
+#include "screen/error_box.h"
 #include "screen/key_loop.h"
 #include "testing/expected_screens.h"
 #include "testing/headless_terminal.h"

@@ -1,7 +1,8 @@
+#include "screen/error_box.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "screen/dialogs.h"
 #include "screen/key_loop.h"
 #include "screen/panels.h"
 #include "text/messages.h"

@@ -33,9 +33,9 @@ struct KeyLoop {
       case SCAN_F3:
         return key_set & KEY_F3;
       case SCAN_PG_UP:
-        return (field_mode || page_mode) ? key_set & KEY_ESCAPE : 0;
+        return (field_mode || page_mode) ? key_set & KEY_PAGE_BACK : 0;
       case SCAN_PG_DN:
-        return (page_mode && !field_mode) ? key_set & KEY_ENTER : 0;
+        return (page_mode && !field_mode) ? key_set & KEY_PAGE_FORWARD : 0;
       case SCAN_LEFT:
         if (field_mode && cursor > field.field_column) --cursor;
         return 0;

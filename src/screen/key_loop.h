@@ -11,6 +11,11 @@ namespace bundlet {
 // Key groups; a waiting screen passes the groups that may end the wait.
 enum KeyGroup { KEY_ENTER = 1, KEY_ESCAPE = 2, KEY_F3 = 4 };
 
+// On a licence page the groups are page actions: PG DN ends the wait as
+// ENTER does (forward), PG UP as ESC does (back).
+inline constexpr int KEY_PAGE_FORWARD = KEY_ENTER;
+inline constexpr int KEY_PAGE_BACK = KEY_ESCAPE;
+
 // The one-line input field on screen row 23 in which the acceptance word is
 // typed. The main sequence owns it: load_texts fills the word, the final
 // licence page places the field, the key loop edits it.

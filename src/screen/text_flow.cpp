@@ -125,7 +125,7 @@ void place_text(ErrorReport& report, int top, int left, int bottom, int right, c
     report.error_box(MSG_MEMORY);
     return;
   }
-  copy_text(copy.get(), text);
+  copy_text(copy.get(), static_cast<size_t>(text_length(text)) + 1, text);
   int row = top;
   int col = left;
   bool wrapped = false;

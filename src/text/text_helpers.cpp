@@ -25,9 +25,25 @@ int count_placeholders(const char* text) {
 
 int text_length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
-void copy_text(char* destination, const char* source) { std::strcpy(destination, source); }
+bool copy_text(char* destination, size_t capacity, const char* source) {
+  if (capacity == 0) return *source == '\0';
+  size_t length = std::strlen(source);
+  size_t kept = length < capacity ? length : capacity - 1;
+  std::memcpy(destination, source, kept);
+  destination[kept] = '\0';
+  return kept == length;
+}
 
-void append_text(char* destination, const char* source) { std::strcat(destination, source); }
+bool append_text(char* destination, size_t capacity, const char* source) {
+  size_t used = strnlen(destination, capacity);
+  if (used == capacity) return *source == '\0';  // no terminator within the room: nothing fits
+  return copy_text(destination + used, capacity - used, source);
+}
+
+const char* base_name(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
 
 void reverse_text(char* text) {
   for (int i = 0, j = text_length(text) - 1; i < j; ++i, --j) {

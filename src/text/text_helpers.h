@@ -2,6 +2,7 @@
 // filling of message templates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,11 +13,26 @@ namespace bundlet {
 // Bytes before the terminator.
 int text_length(const char* text);
 
-// Copies source with its terminator into destination, which must have room.
-void copy_text(char* destination, const char* source);
+// Copies source with its terminator into destination, which holds
+// `capacity` bytes; a source too long is cut to fit. False when it was cut.
+bool copy_text(char* destination, size_t capacity, const char* source);
 
-// Copies source with its terminator behind the last character of destination.
-void append_text(char* destination, const char* source);
+// Copies source with its terminator behind the last character of
+// destination, which holds `capacity` bytes in all; cut to fit like
+// copy_text. False when it was cut.
+bool append_text(char* destination, size_t capacity, const char* source);
+
+template <size_t N>
+bool copy_text(char (&destination)[N], const char* source) {
+  return copy_text(destination, N, source);
+}
+template <size_t N>
+bool append_text(char (&destination)[N], const char* source) {
+  return append_text(destination, N, source);
+}
+
+// The part of `path` after its last "/".
+const char* base_name(const char* path);
 
 // Reverses the characters in place; the terminator stays at the end.
 void reverse_text(char* text);
