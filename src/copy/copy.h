@@ -52,8 +52,11 @@ int copy_phase(Archive& archive, FileLayer& files, Ui& ui, uint64_t payload_tota
 // them: the one place a file of a bundle is written, for the run and for
 // `bundlet extract`. The bytes are checked against the extension block
 // before the file is put in place. On any failure the old file of that name
-// stays as it was, untouched. 1, or 0 after the error box.
-int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry);
+// stays as it was, untouched. With PLACE_NEW a file of that name that
+// appeared meanwhile is never replaced: the write message then. 1, or 0
+// after the error box.
+int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry,
+               Placing placing = PLACE_REPLACING);
 
 // Writes every file to deliver into `files`; 1 when all were written, 0
 // after the first failure (already reported).

@@ -40,12 +40,12 @@ int write_pieces(Archive& archive, FileLayer& files, Ui& ui, int entry, FileHand
 
 }  // namespace
 
-int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry) {
+int copy_entry(Archive& archive, FileLayer& files, Ui& ui, int entry, Placing placing) {
   const IndexRecord& record = archive.index.records[entry];
   // An old file of that name, read-only or not, is replaced by a rename once
   // the new one is complete; until then it is not touched at all, so a hard
   // link to it elsewhere keeps its mode, and not even SIGKILL can change it.
-  FileHandle handle = files.create_file(record.name, 0);
+  FileHandle handle = files.create_file(record.name, placing);
   if (handle == 0) {
     ui.error_box(MSG_CREATE);
     return 0;

@@ -40,10 +40,10 @@ class WatchedFiles : public ForwardingFileLayer {
  public:
   explicit WatchedFiles(RunFixture& run)
       : ForwardingFileLayer(run.files), faulty_(run.files), terminal_(run.terminal) {}
-  FileHandle create_file(const char* name, int attribute) override {
+  FileHandle create_file(const char* name, Placing placing) override {
     if (creates_seen++ == 0) screen_at_first_create = terminal_.screen_text();
     if (arm && arm_at == name) arm(faulty_);
-    return ForwardingFileLayer::create_file(name, attribute);
+    return ForwardingFileLayer::create_file(name, placing);
   }
   int creates_seen = 0;
   std::string screen_at_first_create;
@@ -358,9 +358,9 @@ class ShrinkingBundle : public ForwardingFileLayer {
  public:
   ShrinkingBundle(FileLayer& inner, std::string own, std::string name, uint64_t size)
       : ForwardingFileLayer(inner), own_(std::move(own)), name_(std::move(name)), size_(size) {}
-  FileHandle create_file(const char* name, int attribute) override {
+  FileHandle create_file(const char* name, Placing placing) override {
     if (name_ == name) fs::resize_file(own_, size_);
-    return ForwardingFileLayer::create_file(name, attribute);
+    return ForwardingFileLayer::create_file(name, placing);
   }
 
  private:

@@ -148,7 +148,7 @@ time_t written_at(bundlet::PosixFileLayer& files, const char* name, bool* unname
   moment.year = 2023, moment.month = 6, moment.day = 15, moment.hour = 14, moment.minute = 30, moment.second = 20;
   uint16_t date, time;
   bundlet::pack_dos_time(moment, date, time);
-  bundlet::FileHandle handle = files.create_file(name, 0);
+  bundlet::FileHandle handle = files.create_file(name, bundlet::PLACE_REPLACING);
   check(handle != 0, std::string("create ") + name);
   check(files.write_file(handle, 5, "hello") == 1, "write");
   if (unnamed_while_written) *unnamed_while_written = names_here().empty();

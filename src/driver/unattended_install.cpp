@@ -74,8 +74,15 @@ bool write_files(Archive& archive, KeptReport& report, FileLayer& files,
     ui.message.clear();
     report.message.clear();
     // Checksums and modes, where the bundle carries them, are the copy's own.
-    if (!copy_entry(archive, files, ui, entry)) {
-      const std::string& why = ui.message.empty() ? report.message : ui.message;
+    // Without --overwrite a file is only ever linked into a free name: one
+    // that another program wrote there meanwhile stays.
+    Placing placing = request.overwrite ? PLACE_REPLACING : PLACE_NEW;
+    if (!copy_entry(archive, files, ui, entry, placing)) {
+      std::string why = ui.message.empty() ? report.message : ui.message;
+      if (!request.overwrite && files.file_exists(record.name)) {
+        why = "it appeared while it was being written and is left as it is; --overwrite "
+              "replaces it";
+      }
       output.err(request.program + ": " + shown_dir + record.name + ": " + why);
       return false;
     }

@@ -22,6 +22,12 @@ enum : uint8_t {
   ATTR_ARCHIVE = 0x20,
 };
 
+// How close_file puts a created file in place.
+enum Placing {
+  PLACE_REPLACING = 0,  // over an old file of that name, if any
+  PLACE_NEW = 1,        // only while the name is free: an old file is never replaced
+};
+
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
@@ -30,13 +36,14 @@ class FileLayer {
   virtual FileHandle open_file(const char* path, int mode) = 0;
 
   // Starts a new file `name` in the current directory. The bytes go to a
-  // temporary file beside it; `close_file` puts the finished file in place
-  // over any old one (never through a symbolic link). Fails when `name`
-  // exists as a directory.
-  virtual FileHandle create_file(const char* name, int attribute) = 0;
+  // file beside it that has no name, or a temporary one; `close_file` puts
+  // the finished file in place as `placing` says (never through a symbolic
+  // link). Fails when `name` exists as a directory.
+  virtual FileHandle create_file(const char* name, Placing placing) = 0;
 
-  // For a created file: flushes it and renames it over its name; 0 when that
-  // fails (the temporary file is then removed and the old file stays).
+  // For a created file: flushes it and puts it in place; 0 when that fails
+  // (with PLACE_NEW also when the name was taken meanwhile): the new file is
+  // then gone and the old one stays.
   virtual int close_file(FileHandle handle) = 0;
 
   // Removes a created file's temporary file without putting it in place.
@@ -69,6 +76,10 @@ class FileLayer {
 
   // Gives a created file the DOS date and time it keeps.
   virtual void set_file_time(FileHandle handle, uint16_t date, uint16_t time) = 0;
+
+  // The system's error number behind the last call that failed; 0 when the
+  // layer cannot tell. For messages that say why.
+  virtual int last_error() const { return 0; }
 
   // Gives a created file the permission bits `mode` (read, write, execute of
   // user, group and other; higher bits are ignored) less those of the umask.

@@ -1,115 +1,23 @@
 #include "platform/posix_file_layer.h"
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
-#include "platform/dos_time.h"
-#include "platform/interrupt.h"
+#include "platform/attributes.h"
+#include "platform/local_time.h"
+#include "platform/system_call.h"
 
 namespace bundlet {
 namespace {
 
 static_assert(sizeof(off_t) == 8, "files past 2 GiB need a 64-bit off_t");
-
-// The one place where errno becomes a result: the call's own result when it
-// succeeded, else minus the error number. A call interrupted by a signal
-// lets a pending termination signal end the run, then is made again, except
-// close, which releases the descriptor even when interrupted.
-template <typename Call>
-long system_call(Call call, bool repeat_interrupted = true) {
-  for (;;) {
-    long result = call();
-    if (result >= 0) return result;
-    int error = errno;
-    if (error != EINTR || !repeat_interrupted) return -error;
-    check_signal();
-  }
-}
-
-int close_descriptor(int descriptor) {
-  long result = system_call([&] { return ::close(descriptor); }, false);
-  // The data of a created file is already on disk (fsync) when it is closed.
-  return result == 0 || result == -EINTR;
-}
-
-// Keeps the standard streams out of reach: a descriptor below 3 (one of them
-// was closed when the program started) moves up.
-int off_standard_streams(int descriptor) {
-  if (descriptor < 0 || descriptor > 2) return descriptor;
-  int moved = system_call([&] { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3); });
-  close_descriptor(descriptor);
-  return moved;
-}
-
-// Created files not yet put in place, where the signal cleanup can reach
-// them without allocating. An unnamed file has no temporary name to remove.
-// Process-wide because the cleanup is a plain function run from the signal
-// path: every PosixFileLayer of the process shares these slots, create_file
-// takes one, close_file and abandon_file give it back; nothing else touches
-// them.
-constexpr int TEMP_NAME_SIZE = 16;  // ".bundlet-XXXXXX"
-constexpr int MAX_PENDING = 8;
-struct PendingFile {
-  int directory = -1;  // the directory it lives in (O_PATH); -1: slot free
-  char temp[TEMP_NAME_SIZE] = {};  // "" while the file has no name
-};
-PendingFile pending[MAX_PENDING];
-
-void remove_pending_files() {
-  for (PendingFile& file : pending)
-    if (file.directory >= 0 && file.temp[0] != '\0') ::unlinkat(file.directory, file.temp, 0);
-}
-
-int free_slot() {
-  for (int i = 0; i < MAX_PENDING; ++i)
-    if (pending[i].directory < 0) return i;
-  return -1;
-}
-
-void release_slot(int slot) {
-  close_descriptor(pending[slot].directory);
-  pending[slot].directory = -1;
-  pending[slot].temp[0] = '\0';
-}
-
-// A fresh temporary name; O_EXCL on create makes a clash harmless.
-void make_temp_name(char* temp) {
-  static const char LETTERS[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static uint64_t state = 0;
-  if (state == 0) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    state = (uint64_t(getpid()) << 32) ^ uint64_t(now.tv_nsec) ^ uint64_t(now.tv_sec);
-  }
-  state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-  uint64_t bits = state >> 16;
-  std::strcpy(temp, ".bundlet-");
-  for (int i = 9; i < 15; ++i, bits /= 62) temp[i] = LETTERS[bits % 62];
-  temp[15] = '\0';
-}
-
-// A new file in `directory` under a fresh temporary name; the descriptor, or
-// minus the error number. The name is left in `temp`.
-long create_named(int directory, char* temp) {
-  long descriptor = -EEXIST;
-  for (int attempt = 0; attempt < 100 && descriptor == -EEXIST; ++attempt) {
-    make_temp_name(temp);
-    descriptor = system_call([&] {
-      return ::openat(directory, temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    });
-  }
-  return descriptor;
-}
 
 // Gives the unnamed file `descriptor` the name `name` in `directory`; 0, or
 // minus the error number (-EEXIST when the name is taken).
@@ -145,52 +53,63 @@ bool unnamed_files_can_be_named() {
   return (capabilities[0].effective & (1u << DAC_READ_SEARCH)) != 0;
 }
 
-bool plain_name(const char* name) {
-  return name[0] != '\0' && std::strchr(name, '/') == nullptr &&
-         std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+// The directory part of `path` ("." when it names none) and its last
+// component; false when that component is no name a file can take.
+bool split_path(const char* path, std::string& directory, std::string& name) {
+  const char* slash = std::strrchr(path, '/');
+  directory = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+  name = slash == nullptr ? path : slash + 1;
+  return !name.empty() && name != "." && name != "..";
 }
 
-bool is_directory(const char* name) {
+// 0 when a new file may take `name` in `directory`: the name is free, a
+// dangling link, or leads (links followed) to a regular file, which is then
+// replaced by the rename, a link itself and never written through. Anything
+// else (a directory, a device such as /dev/stdout's) stays: minus an error
+// number.
+long replaceable(int directory, const char* name) {
   struct stat status{};
-  return system_call([&] { return ::lstat(name, &status); }) == 0 &&
-         S_ISDIR(status.st_mode);
+  long found = system_call([&] { return ::fstatat(directory, name, &status, 0); });
+  if (found == -ENOENT) return 0;
+  if (found < 0) return found;
+  if (S_ISDIR(status.st_mode)) return -EISDIR;
+  return S_ISREG(status.st_mode) ? 0 : -EEXIST;
 }
 
-int days_in_month(int year, int month) {
-  static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return month == 2 && leap ? 29 : DAYS[month - 1];
+// Renames `from` to `to` in `directory` unless `to` exists; 0, or minus the
+// error number (-EEXIST when it does). Where the file system has no
+// no-replace rename, a link (which never replaces) and an unlink serve.
+long rename_new(int directory, const char* from, const char* to) {
+  // By its number: not every C library the stub is built on declares it.
+  constexpr unsigned RENAME_NOREPLACE_FLAG = 1;
+  long result = system_call([&] {
+    return ::syscall(SYS_renameat2, directory, from, directory, to, RENAME_NOREPLACE_FLAG);
+  });
+  if (result != -EINVAL && result != -ENOSYS) return result;
+  result = system_call([&] { return ::linkat(directory, from, directory, to, 0); });
+  if (result == 0) ::unlinkat(directory, from, 0);
+  return result;
 }
 
-// The local time of a DOS date and time; false when it names no real moment.
-bool dos_local_time(uint16_t date, uint16_t time, time_t* result) {
-  DosMoment moment = unpack_dos_time(date, time);
-  int year = moment.year, month = moment.month, day = moment.day;
-  int hour = moment.hour, minute = moment.minute, second = moment.second;
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return false;
-  if (hour > 23 || minute > 59 || second > 59) return false;
-  tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  *result = mktime(&local);
-  return *result != time_t(-1);
-}
-
-uint8_t attributes_of(const char* name) {
-  struct stat status{};
-  if (system_call([&] { return ::lstat(name, &status); }) != 0) return 0;
-  uint8_t attribute = S_ISDIR(status.st_mode)   ? ATTR_DIRECTORY
-                      : S_ISREG(status.st_mode) ? ATTR_ARCHIVE
-                                                : ATTR_SYSTEM;
-  if (!(status.st_mode & S_IWUSR)) attribute |= ATTR_READ_ONLY;
-  const char* slash = std::strrchr(name, '/');
-  if ((slash ? slash[1] : name[0]) == '.') attribute |= ATTR_HIDDEN;
-  return attribute;
+// Puts the complete file `descriptor` in place under `name`; 0, or minus the
+// error number. A replacing file takes a free name at once and a taken one
+// through a rename from a temporary name, named only for that moment; a new
+// one never replaces anything (-EEXIST).
+long place(int descriptor, UnfinishedFile& file, const char* name, Placing placing) {
+  if (long refused = replaceable(file.directory, name)) return refused;
+  if (file.temp[0] != '\0') {
+    if (placing == PLACE_NEW) return rename_new(file.directory, file.temp, name);
+    return system_call([&] { return ::renameat(file.directory, file.temp, file.directory, name); });
+  }
+  long linked = link_unnamed(descriptor, file.directory, name);
+  if (linked != -EEXIST || placing == PLACE_NEW) return linked;
+  for (int attempt = 0; attempt < 100 && linked == -EEXIST; ++attempt) {
+    make_temp_name(file);
+    linked = link_unnamed(descriptor, file.directory, file.temp);
+    if (linked != 0) file.temp[0] = '\0';
+  }
+  if (linked != 0) return linked;
+  return system_call([&] { return ::renameat(file.directory, file.temp, file.directory, name); });
 }
 
 }  // namespace
@@ -199,91 +118,78 @@ PosixFileLayer::~PosixFileLayer() {
   while (!open_.empty()) abandon_file(open_.begin()->first);
 }
 
-FileHandle PosixFileLayer::open_file(const char* path, int mode) {
-  if (mode != 0) return 0;
-  int descriptor = off_standard_streams(
-      system_call([&] { return ::open(path, O_RDONLY | O_CLOEXEC); }));
-  if (descriptor < 0) return 0;
-  // Read front to back: the system may read ahead further.
-  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-  open_[descriptor] = OpenFile{};
-  return descriptor;
+int PosixFileLayer::fail(long result) {
+  error_ = result < 0 ? int(-result) : 0;
+  return 0;
 }
 
-FileHandle PosixFileLayer::create_file(const char* name, int attribute) {
-  int slot = free_slot();
-  if (!plain_name(name) || is_directory(name) || slot < 0) return 0;
-  at_signal_exit(remove_pending_files);  // registered once however often asked
-  int directory = system_call([] { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); });
-  if (directory < 0) return 0;
-  char temp[TEMP_NAME_SIZE] = "";
+FileHandle PosixFileLayer::open_file(const char* path, int mode) {
+  if (mode != 0) return 0;
+  long descriptor = off_standard_streams(
+      system_call([&] { return ::open(path, O_RDONLY | O_CLOEXEC); }));
+  if (descriptor < 0) return fail(descriptor);
+  // Read front to back: the system may read ahead further.
+  ::posix_fadvise(int(descriptor), 0, 0, POSIX_FADV_SEQUENTIAL);
+  open_[int(descriptor)] = OpenFile{};
+  return int(descriptor);
+}
+
+FileHandle PosixFileLayer::create_file(const char* path, Placing placing) {
+  std::string folder, name;
+  if (!split_path(path, folder, name)) return fail(-EINVAL);
+  long directory = off_standard_streams(system_call([&] {
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }));
+  if (directory < 0) return fail(directory);
+  long refused = replaceable(int(directory), name.c_str());
+  UnfinishedFile* file = refused ? nullptr : take_unfinished_slot(int(directory));
+  if (file == nullptr) {
+    close_descriptor(int(directory));
+    return fail(refused ? refused : -EMFILE);
+  }
   // Unnamed, the file needs no removal: not even SIGKILL or a power cut
   // leaves it behind. A file system without unnamed files gets a named one.
   long descriptor = -EOPNOTSUPP;
   if (unnamed_files_ && unnamed_files_can_be_named()) {
     descriptor = system_call([&] {
-      return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      return ::openat(file->directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     });
   }
-  if (descriptor < 0) descriptor = create_named(directory, temp);
-  if (descriptor >= 0) {
-    descriptor = off_standard_streams(int(descriptor));
-    if (descriptor < 0 && temp[0] != '\0') ::unlinkat(directory, temp, 0);
-  }
+  if (descriptor < 0) descriptor = create_named(*file);
+  descriptor = off_standard_streams(descriptor);
   if (descriptor < 0) {
-    close_descriptor(directory);
-    return 0;
+    drop_unfinished(*file);
+    return fail(descriptor);
   }
-  std::memcpy(pending[slot].temp, temp, TEMP_NAME_SIZE);
-  pending[slot].directory = directory;
-  open_[int(descriptor)] = OpenFile{slot, name};
+  open_[int(descriptor)] = OpenFile{file, name, placing};
   return int(descriptor);
-}
-
-int PosixFileLayer::finish_created(int descriptor, const OpenFile& file) {
-  PendingFile& temp = pending[file.slot];
-  bool done = system_call([&] { return ::fsync(descriptor); }) == 0;
-  if (temp.temp[0] == '\0') {
-    // A free name is taken at once; a taken one is replaced by a rename
-    // from a temporary name, named only for that moment.
-    long linked = done ? link_unnamed(descriptor, temp.directory, file.name.c_str()) : -1;
-    for (int attempt = 0; attempt < 100 && linked == -EEXIST; ++attempt) {
-      make_temp_name(temp.temp);
-      linked = link_unnamed(descriptor, temp.directory, temp.temp);
-      if (linked != 0) temp.temp[0] = '\0';
-    }
-    done = linked == 0;
-  }
-  done = close_descriptor(descriptor) && done;
-  // rename replaces a symbolic link of that name; it never writes through it.
-  if (done && temp.temp[0] != '\0') {
-    done = system_call([&] {
-      return ::renameat(temp.directory, temp.temp, temp.directory, file.name.c_str());
-    }) == 0;
-  }
-  if (!done && temp.temp[0] != '\0') ::unlinkat(temp.directory, temp.temp, 0);
-  release_slot(file.slot);
-  return done;
 }
 
 int PosixFileLayer::close_file(FileHandle handle) {
   auto found = open_.find(handle);
-  if (found == open_.end()) return 0;
+  if (found == open_.end()) return fail(-EBADF);
   OpenFile file = found->second;
   open_.erase(found);
-  if (file.slot < 0) return close_descriptor(handle);
-  return finish_created(handle, file);
+  if (file.unfinished == nullptr) return close_descriptor(handle) ? 1 : fail(-EIO);
+  // On disk before it is named, so that a name never holds a file cut short.
+  long result = system_call([&] { return ::fsync(handle); });
+  if (result == 0) result = place(handle, *file.unfinished, file.name.c_str(), file.placing);
+  if (!close_descriptor(handle) && result == 0) result = -EIO;
+  if (result != 0) {
+    drop_unfinished(*file.unfinished);
+    return fail(result);
+  }
+  release_unfinished(*file.unfinished);
+  return 1;
 }
 
 void PosixFileLayer::abandon_file(FileHandle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return;
-  int slot = found->second.slot;
+  UnfinishedFile* unfinished = found->second.unfinished;
   open_.erase(found);
   close_descriptor(handle);
-  if (slot < 0) return;
-  if (pending[slot].temp[0] != '\0') ::unlinkat(pending[slot].directory, pending[slot].temp, 0);
-  release_slot(slot);
+  if (unfinished) drop_unfinished(*unfinished);
 }
 
 int PosixFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int64_t* position) {
@@ -305,18 +211,19 @@ int PosixFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, u
     if (got > 0) total += uint32_t(got);
   }
   if (done) *done = total;
-  return got >= 0;
+  return got >= 0 ? 1 : fail(got);
 }
 
 int PosixFileLayer::write_file(FileHandle handle, uint32_t count, const void* buffer) {
   auto found = open_.find(handle);
-  if (found == open_.end()) return 0;
+  if (found == open_.end()) return fail(-EBADF);
   OpenFile& file = found->second;
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
   while (count > 0) {
     long written = system_call([&] { return ::write(handle, bytes, count); });
     check_signal();
-    if (written <= 0) return 0;  // a full disk shows as a short write, then an error
+    // A full disk shows as a short write, then an error.
+    if (written <= 0) return fail(written == 0 ? -ENOSPC : written);
     bytes += written;
     count -= uint32_t(written);
     file.written += uint64_t(written);
@@ -359,7 +266,7 @@ void PosixFileLayer::set_file_time(FileHandle handle, uint16_t date, uint16_t ti
 
 void PosixFileLayer::set_file_mode(FileHandle handle, uint16_t mode) {
   auto found = open_.find(handle);
-  if (found == open_.end() || found->second.slot < 0) return;
+  if (found == open_.end() || found->second.unfinished == nullptr) return;
   mode_t mask = ::umask(0);
   ::umask(mask);
   system_call([&] { return ::fchmod(handle, mode_t(mode) & 0777 & ~mask); });

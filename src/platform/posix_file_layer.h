@@ -1,16 +1,18 @@
-// The file layer over POSIX. Created files are written unnamed in the current
-// directory (O_TMPFILE) and named when closed: linked under their own name
-// when it is free, else linked under a temporary name and renamed over it.
-// Where the file system has no unnamed files they are written under a
-// temporary name (".bundlet-" and six characters, longer than any name the
-// archive can carry) and renamed. Either way a name holds either its old
-// file or the complete new one.
+// The file layer over POSIX. Created files are written unnamed in their
+// directory (O_TMPFILE) and named when closed, complete and on disk: linked
+// under their own name when it is free, else linked under a temporary name
+// and renamed over it. Where the file system has no unnamed files they are
+// written under a temporary name (".bundlet-" and six characters, longer
+// than any name the archive can carry) and renamed. Either way a name holds
+// either its old file or the complete new one, and a signal that ends the
+// process leaves no temporary file (unfinished_files.h).
 #pragma once
 
 #include <map>
 #include <string>
 
 #include "platform/file_layer.h"
+#include "platform/unfinished_files.h"
 
 namespace bundlet {
 
@@ -26,10 +28,12 @@ class PosixFileLayer : public FileLayer {
 
   // Only mode 0 (read-only) is accepted. Never hands out 0, 1 or 2.
   FileHandle open_file(const char* path, int mode) override;
-  // `name` must be a plain name in the current directory (no "/", not "."
-  // or ".."); `attribute` is not used. A pending termination signal removes
-  // the temporary file before the process ends.
-  FileHandle create_file(const char* name, int attribute) override;
+  // `path` is a name in the current directory or a path to one in an
+  // existing directory. Fails when the name, links followed, leads to
+  // anything but a regular file (a directory, a device, a pipe); a link of
+  // that name is replaced, never written through.
+  FileHandle create_file(const char* path, Placing placing) override;
+  // Flushes a created file to disk, then puts it in place.
   int close_file(FileHandle handle) override;
   void abandon_file(FileHandle handle) override;
   int seek_file(FileHandle handle, int64_t offset, int origin,
@@ -37,7 +41,7 @@ class PosixFileLayer : public FileLayer {
   int read_file(FileHandle handle, uint32_t count, void* buffer,
                 uint32_t* done = nullptr) override;
   // Ends the run after any write call during which a termination signal
-  // arrived.
+  // arrived (END_AT_NEXT_CHECK).
   int write_file(FileHandle handle, uint32_t count, const void* buffer) override;
   int file_exists(const char* name) override;
   uint8_t file_attributes(const char* name) override;
@@ -49,18 +53,22 @@ class PosixFileLayer : public FileLayer {
   // impossible date or time, leaves the time the file was written.
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
   void set_file_mode(FileHandle handle, uint16_t mode) override;
+  int last_error() const override { return error_; }
 
  private:
   struct OpenFile {
-    int slot = -1;     // the temporary file's slot; -1 for a read handle
-    std::string name;  // where a created file goes when closed
-    uint64_t written = 0;   // a created file's bytes so far
-    uint64_t started = 0;   // bytes whose writing to disk has been started
+    UnfinishedFile* unfinished = nullptr;  // a created file's; null for a read handle
+    std::string name;  // where a created file goes, in unfinished->directory
+    Placing placing = PLACE_REPLACING;
+    uint64_t written = 0;  // a created file's bytes so far
+    uint64_t started = 0;  // bytes whose writing to disk has been started
   };
-  int finish_created(int descriptor, const OpenFile& file);
+  // Records the error number of a failed call (`result` is minus it); 0.
+  int fail(long result);
 
   bool unnamed_files_;
   std::map<int, OpenFile> open_;
+  int error_ = 0;
 };
 
 }  // namespace bundlet

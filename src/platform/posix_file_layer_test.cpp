@@ -55,7 +55,7 @@ class PosixFileLayerTest : public testing::Test {
   }
   // Creates, writes and closes `name`; the result of close_file.
   int deliver(const char* name, const std::string& bytes) {
-    FileHandle handle = files_.create_file(name, 0);
+    FileHandle handle = files_.create_file(name, PLACE_REPLACING);
     EXPECT_NE(handle, 0);
     EXPECT_EQ(files_.write_file(handle, uint32_t(bytes.size()), bytes.data()), 1);
     return files_.close_file(handle);
@@ -67,7 +67,7 @@ class PosixFileLayerTest : public testing::Test {
 
 TEST_F(PosixFileLayerTest, CreateWriteCloseDeliversTheFileWithNoTempLeft) {
   mode_t old_mask = umask(022);
-  FileHandle handle = files_.create_file("README.TXT", 0);
+  FileHandle handle = files_.create_file("README.TXT", PLACE_REPLACING);
   ASSERT_GT(handle, 2);
   EXPECT_EQ(files_.file_exists("README.TXT"), 0) << "visible only once complete";
   std::string bytes(40000, 'x');
@@ -91,7 +91,7 @@ TEST_F(PosixFileLayerTest, AFileGetsItsPermissionBitsLessTheUmask) {
   } cases[] = {{0755, 022, 0755}, {0777, 027, 0750}, {06755, 022, 0755}, {0400, 022, 0400}};
   for (const Case& c : cases) {
     mode_t old_mask = umask(c.mask);
-    FileHandle handle = files_.create_file("MODE", 0);
+    FileHandle handle = files_.create_file("MODE", PLACE_REPLACING);
     ASSERT_NE(handle, 0);
     EXPECT_EQ(files_.write_file(handle, 2, "#!"), 1);
     files_.set_file_mode(handle, c.mode);
@@ -124,7 +124,7 @@ TEST_F(PosixFileLayerTest, ReadsFromFarPastTheEndDeliverNothingAndLeaveTheFileRe
 
 TEST_F(PosixFileLayerTest, AbandonLeavesTheOldFileAndNoTemp) {
   put("OLD.TXT", "old");
-  FileHandle handle = files_.create_file("OLD.TXT", 0);
+  FileHandle handle = files_.create_file("OLD.TXT", PLACE_REPLACING);
   ASSERT_NE(handle, 0);
   EXPECT_EQ(files_.write_file(handle, 3, "new"), 1);
   files_.abandon_file(handle);
@@ -144,10 +144,19 @@ TEST_F(PosixFileLayerTest, ALinkIsReplacedAndItsTargetUntouched) {
   EXPECT_EQ(contents("elsewhere/target"), "precious");
 }
 
-TEST_F(PosixFileLayerTest, CreateRefusesADirectoryAndNamesOutsideTheDirectory) {
+TEST_F(PosixFileLayerTest, CreateRefusesWhatNoFileCanReplace) {
   ASSERT_EQ(mkdir("DOCS", 0755), 0);
-  for (const char* name : {"DOCS", "", ".", "..", "DOCS/A.TXT", "/tmp/X"})
-    EXPECT_EQ(files_.create_file(name, 0), 0) << name;
+  ASSERT_EQ(symlink("DOCS", "TO_DOCS"), 0);
+  ASSERT_EQ(symlink("/dev/null", "TO_DEVICE"), 0);
+  ASSERT_EQ(mkfifo("PIPE", 0644), 0);
+  for (const char* name : {"DOCS", "", ".", "..", "DOCS/", "DOCS/..", "TO_DOCS", "TO_DEVICE",
+                           "PIPE", "NOWHERE/A.TXT"}) {
+    EXPECT_EQ(files_.create_file(name, PLACE_REPLACING), 0) << name;
+  }
+  EXPECT_EQ(files_.last_error(), ENOENT);
+  // A name in another directory is created there, whole when closed.
+  EXPECT_EQ(deliver("DOCS/A.TXT", "inside"), 1);
+  EXPECT_EQ(contents("DOCS/A.TXT"), "inside");
   EXPECT_TRUE(temp_files().empty());
 }
 
@@ -162,7 +171,7 @@ TEST_F(PosixFileLayerTest, AReadOnlyFileIsReplacedByAWritableOne) {
 }
 
 TEST_F(PosixFileLayerTest, CloseFailsAndRemovesTheTempWhenTheNameBecameADirectory) {
-  FileHandle handle = files_.create_file("LATE", 0);
+  FileHandle handle = files_.create_file("LATE", PLACE_REPLACING);
   ASSERT_NE(handle, 0);
   EXPECT_EQ(files_.write_file(handle, 4, "data"), 1);
   ASSERT_EQ(mkdir("LATE", 0755), 0);
@@ -230,7 +239,7 @@ TEST_F(PosixFileLayerTest, AReadOnlyFileIsReplacedWithoutTouchingItsInodeOrItsOt
 
 // The modification time of `name` after it was delivered with `date`/`time`.
 time_t delivered_time(PosixFileLayer& files, const char* name, uint16_t date, uint16_t time) {
-  FileHandle handle = files.create_file(name, 0);
+  FileHandle handle = files.create_file(name, PLACE_REPLACING);
   EXPECT_EQ(files.write_file(handle, 2, "ab"), 1);
   files.set_file_time(handle, date, time);
   EXPECT_EQ(files.close_file(handle), 1);
@@ -340,7 +349,7 @@ TEST_F(PosixFileLayerTest, ASignalDuringCopyingEndsTheRunWithoutATempFile) {
   int status = run_in_child([] {
     install_signal_handlers();
     PosixFileLayer files;
-    FileHandle handle = files.create_file("COPYING", 0);
+    FileHandle handle = files.create_file("COPYING", PLACE_REPLACING);
     if (handle == 0 || files.write_file(handle, 5, "first") != 1) _exit(1);
     raise(SIGTERM);
     files.write_file(handle, 6, "second");
@@ -359,7 +368,7 @@ TEST_F(PosixFileLayerTest, AShortWriteIsAFailure) {
     rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
     PosixFileLayer files;
-    FileHandle handle = files.create_file("KEEP", 0);
+    FileHandle handle = files.create_file("KEEP", PLACE_REPLACING);
     std::string bytes(16384, 'x');
     if (files.write_file(handle, uint32_t(bytes.size()), bytes.data()) != 0) _exit(1);
     files.abandon_file(handle);
@@ -380,7 +389,7 @@ bool unnamed_files_here() {
 TEST_F(PosixFileLayerTest, AFileBeingWrittenHasNoNameSoEvenSigkillLeavesNothing) {
   if (!unnamed_files_here()) GTEST_SKIP() << "no unnamed files on this file system";
   put("OLD.TXT", "old");
-  FileHandle handle = files_.create_file("NEW.TXT", 0);
+  FileHandle handle = files_.create_file("NEW.TXT", PLACE_REPLACING);
   ASSERT_NE(handle, 0);
   EXPECT_EQ(files_.write_file(handle, 4, "data"), 1);
   DIR* dir = opendir(".");
@@ -392,7 +401,7 @@ TEST_F(PosixFileLayerTest, AFileBeingWrittenHasNoNameSoEvenSigkillLeavesNothing)
 
   int status = run_in_child([] {
     PosixFileLayer files;
-    FileHandle killed = files.create_file("OLD.TXT", 0);
+    FileHandle killed = files.create_file("OLD.TXT", PLACE_REPLACING);
     if (killed == 0 || files.write_file(killed, 3, "new") != 1) _exit(1);
     raise(SIGKILL);
   });
@@ -419,7 +428,7 @@ TEST_F(PosixFileLayerTest, AFreeNameIsTakenAtOnceAndATakenOneReplaced) {
 TEST_F(PosixFileLayerTest, WithoutUnnamedFilesATemporaryNameServes) {
   PosixFileLayer named(false);
   put("OLD.TXT", "old");
-  FileHandle handle = named.create_file("OLD.TXT", 0);
+  FileHandle handle = named.create_file("OLD.TXT", PLACE_REPLACING);
   ASSERT_NE(handle, 0);
   EXPECT_EQ(named.write_file(handle, 3, "new"), 1);
   EXPECT_EQ(temp_files().size(), 1u);
@@ -427,7 +436,7 @@ TEST_F(PosixFileLayerTest, WithoutUnnamedFilesATemporaryNameServes) {
   EXPECT_EQ(contents("OLD.TXT"), "old");
   EXPECT_TRUE(temp_files().empty());
 
-  handle = named.create_file("OLD.TXT", 0);
+  handle = named.create_file("OLD.TXT", PLACE_REPLACING);
   ASSERT_NE(handle, 0);
   EXPECT_EQ(named.write_file(handle, 3, "new"), 1);
   EXPECT_EQ(named.close_file(handle), 1);
@@ -437,7 +446,7 @@ TEST_F(PosixFileLayerTest, WithoutUnnamedFilesATemporaryNameServes) {
   int status = run_in_child([] {
     install_signal_handlers();
     PosixFileLayer files(false);
-    FileHandle copying = files.create_file("COPYING", 0);
+    FileHandle copying = files.create_file("COPYING", PLACE_REPLACING);
     if (copying == 0 || files.write_file(copying, 5, "first") != 1) _exit(1);
     raise(SIGTERM);
     files.write_file(copying, 6, "second");
@@ -453,7 +462,7 @@ TEST_F(PosixFileLayerTest, HandlesNeverTakeAStandardStream) {
     close(0);
     PosixFileLayer files;
     FileHandle read = files.open_file("FILE", 0);
-    FileHandle created = files.create_file("NEW", 0);
+    FileHandle created = files.create_file("NEW", PLACE_REPLACING);
     char buffer[4];
     if (read < 3 || created < 3 || files.read_file(read, 4, buffer) != 1) _exit(1);
     if (files.open_file("FILE", 1) != 0) _exit(2);

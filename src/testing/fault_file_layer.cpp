@@ -15,10 +15,10 @@ FileHandle FaultFileLayer::open_file(const char* path, int mode) {
   return handle;
 }
 
-FileHandle FaultFileLayer::create_file(const char* name, int attribute) {
+FileHandle FaultFileLayer::create_file(const char* name, Placing placing) {
   ++counts.creates;
   if (faults.fail_create || faults.fail_create_name == name) return 0;
-  FileHandle handle = inner().create_file(name, attribute);
+  FileHandle handle = inner().create_file(name, placing);
   if (handle) handles_[handle] = Tracked{0, true};
   return handle;
 }

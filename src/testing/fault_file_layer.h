@@ -54,7 +54,7 @@ class FaultFileLayer : public ForwardingFileLayer {
   };
 
   FileHandle open_file(const char* path, int mode) override;
-  FileHandle create_file(const char* name, int attribute) override;
+  FileHandle create_file(const char* name, Placing placing) override;
   int close_file(FileHandle handle) override;
   void abandon_file(FileHandle handle) override;
   int seek_file(FileHandle handle, int64_t offset, int origin,

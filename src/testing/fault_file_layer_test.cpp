@@ -44,7 +44,7 @@ TEST_F(FaultFileLayerTest, ReadFaultsFollowTheFilePosition) {
 
 TEST_F(FaultFileLayerTest, AFullDiskTakesPartOfTheCrossingWriteAndNothingAfter) {
   faulty_.faults.disk_full_after = 6;
-  FileHandle handle = faulty_.create_file("OUT", 0);
+  FileHandle handle = faulty_.create_file("OUT", PLACE_REPLACING);
   EXPECT_EQ(faulty_.write_file(handle, 4, "abcd"), 1);
   EXPECT_EQ(faulty_.write_file(handle, 4, "efgh"), 0);
   EXPECT_EQ(faulty_.write_file(handle, 1, "i"), 0);
@@ -55,13 +55,13 @@ TEST_F(FaultFileLayerTest, AFullDiskTakesPartOfTheCrossingWriteAndNothingAfter) 
 
 TEST_F(FaultFileLayerTest, CreateWriteAndCloseFaults) {
   faulty_.faults.fail_create_name = "BAD";
-  EXPECT_EQ(faulty_.create_file("BAD", 0), 0);
+  EXPECT_EQ(faulty_.create_file("BAD", PLACE_REPLACING), 0);
   EXPECT_TRUE(memory_.log_of("create").empty()) << "the failure never reaches the disk";
 
   faulty_.faults.write_error_on_call = 2;
   faulty_.faults.fail_close = true;
   memory_.add_file("OLD", "old");
-  FileHandle handle = faulty_.create_file("OLD", 0);
+  FileHandle handle = faulty_.create_file("OLD", PLACE_REPLACING);
   EXPECT_EQ(faulty_.write_file(handle, 1, "a"), 1);
   EXPECT_EQ(faulty_.write_file(handle, 1, "b"), 0);
   EXPECT_EQ(faulty_.close_file(handle), 0);

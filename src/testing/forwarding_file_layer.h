@@ -19,8 +19,8 @@ class ForwardingFileLayer : public FileLayer {
   FileHandle open_file(const char* path, int mode) override {
     return inner_.open_file(path, mode);
   }
-  FileHandle create_file(const char* name, int attribute) override {
-    return inner_.create_file(name, attribute);
+  FileHandle create_file(const char* name, Placing placing) override {
+    return inner_.create_file(name, placing);
   }
   int close_file(FileHandle handle) override { return inner_.close_file(handle); }
   void abandon_file(FileHandle handle) override { inner_.abandon_file(handle); }

@@ -49,13 +49,14 @@ FileHandle MemoryFileLayer::open_file(const char* path, int mode) {
   return next_handle_++;
 }
 
-FileHandle MemoryFileLayer::create_file(const char* name, int attribute) {
+FileHandle MemoryFileLayer::create_file(const char* name, Placing placing) {
   log.push_back(line("create", name));
   const Node* node = find(name);
   if (name[0] == '\0' || (node && node->kind == KIND_DIRECTORY)) return 0;
   Open& open = handles_[next_handle_];
   open.name = name;
   open.created = true;
+  open.placing = placing;
   return next_handle_++;
 }
 
@@ -69,6 +70,7 @@ int MemoryFileLayer::close_file(FileHandle handle) {
   // Putting the file in place fails over a directory, as a rename does.
   const Node* old = find(finished.name);
   if (old && old->kind == KIND_DIRECTORY) return 0;
+  if (old && finished.placing == PLACE_NEW) return 0;
   add_file(finished.name, finished.bytes, ATTR_ARCHIVE, finished.date, finished.time);
   nodes_[finished.name].mode = finished.mode;
   return 1;

@@ -34,7 +34,7 @@ class MemoryFileLayer : public FileLayer {
   //   "disk_free"  "set_mode NAME MODE"
   // A call on a handle that is not open logs "?" for NAME and fails.
   FileHandle open_file(const char* path, int mode) override;
-  FileHandle create_file(const char* name, int attribute) override;
+  FileHandle create_file(const char* name, Placing placing) override;
   int close_file(FileHandle handle) override;
   void abandon_file(FileHandle handle) override;
   int seek_file(FileHandle handle, int64_t offset, int origin,
@@ -73,6 +73,7 @@ class MemoryFileLayer : public FileLayer {
   struct Open {
     std::string name;     // for a read handle, the file the link led to
     bool created = false;
+    Placing placing = PLACE_REPLACING;
     std::string bytes;    // a created file's contents until it is closed
     int64_t position = 0;
     uint16_t date = 0;

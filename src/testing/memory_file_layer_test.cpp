@@ -13,7 +13,7 @@ TEST(MemoryFileLayerTest, ACreatedFileAppearsOnlyWhenClosed) {
   MemoryFileLayer files;
   files.add_file("target", "elsewhere");
   files.add_symlink("README.TXT", "target");
-  FileHandle handle = files.create_file("README.TXT", 0);
+  FileHandle handle = files.create_file("README.TXT", PLACE_REPLACING);
   ASSERT_GE(handle, 3);
   EXPECT_EQ(files.write_file(handle, 5, "hello"), 1);
   files.set_file_time(handle, 0x5A21, 0x6000);
@@ -38,14 +38,14 @@ TEST(MemoryFileLayerTest, DirectoriesAndAbandonedFilesAreNotOverwritten) {
   MemoryFileLayer files;
   files.add_directory("DOCS");
   files.add_file("OLD.TXT", "old", ATTR_ARCHIVE | ATTR_READ_ONLY);
-  EXPECT_EQ(files.create_file("DOCS", 0), 0);
+  EXPECT_EQ(files.create_file("DOCS", PLACE_REPLACING), 0);
 
-  FileHandle handle = files.create_file("OLD.TXT", 0);
+  FileHandle handle = files.create_file("OLD.TXT", PLACE_REPLACING);
   files.write_file(handle, 3, "new");
   files.abandon_file(handle);
   EXPECT_EQ(files.bytes_of("OLD.TXT"), "old");
 
-  handle = files.create_file("LATE", 0);
+  handle = files.create_file("LATE", PLACE_REPLACING);
   files.add_directory("LATE");
   EXPECT_EQ(files.close_file(handle), 0);
   EXPECT_EQ(files.find("LATE")->kind, MemoryFileLayer::KIND_DIRECTORY);

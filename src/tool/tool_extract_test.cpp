@@ -103,6 +103,40 @@ TEST_F(Extract, RefusesABundleWhoseTextsAreDamagedAsTheRunDoes) {
   }
 }
 
+// Writes `name` itself, as another program would, when the copy creates it.
+class ComingFirst : public ForwardingFileLayer {
+ public:
+  ComingFirst(FileLayer& inner, std::string name) : ForwardingFileLayer(inner), name_(name) {}
+  FileHandle create_file(const char* name, Placing placing) override {
+    if (name_ == name) std::ofstream(name) << "theirs";
+    return ForwardingFileLayer::create_file(name, placing);
+  }
+
+ private:
+  std::string name_;
+};
+
+TEST_F(Extract, WithoutOverwriteAFileThatAppearsDuringTheCopyIsNeverReplaced) {
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "named temporary files");
+    fs::remove_all(dir / "target");
+    fs::create_directory(dir / "target");
+    PosixFileLayer posix(unnamed);
+    ComingFirst racing(posix, "DATA.BIN");
+    std::string words[] = {"bundlet", "extract", path("SETUP"), "-C", path("target"),
+                           "--accept-licence"};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(),
+                    words[3].data(), words[4].data(), words[5].data()};
+    std::ostringstream out, err;
+    EXPECT_EQ(run_tool(6, argv, {racing, whole}, out, err), 1);
+    EXPECT_EQ(err.str(), "bundlet: " + path("target") +
+                             "/DATA.BIN: it appeared while it was being written and is left as "
+                             "it is; --overwrite replaces it\n");
+    EXPECT_EQ(read("target/DATA.BIN"), "theirs");
+    EXPECT_EQ(target_names(), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
+  }
+}
+
 TEST_F(Extract, AFileThatCannotBeWrittenEndsWithOne) {
   fs::create_directory(dir / "target" / "DATA.BIN");
   Result result = extract({"--accept-licence", "--overwrite"});

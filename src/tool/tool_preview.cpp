@@ -16,7 +16,7 @@ namespace {
 class EverythingExists : public FileLayer {
  public:
   FileHandle open_file(const char*, int) override { return 0; }
-  FileHandle create_file(const char*, int) override { return 3; }
+  FileHandle create_file(const char*, Placing) override { return 3; }
   int close_file(FileHandle) override { return 1; }
   void abandon_file(FileHandle) override {}
   int seek_file(FileHandle, int64_t, int, int64_t*) override { return 0; }

@@ -1,0 +1,17 @@
+// DOS dates and times (dos_time.h) read as the local time of this system.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace bundlet {
+
+// The moment a DOS date and time name in local time; false when they name
+// no real moment (month 0, 31 February, hour 25, ...).
+bool dos_local_time(uint16_t date, uint16_t time, time_t* result);
+
+// The DOS date and time of `when` in local time; 0 and 0 when it lies
+// outside 1980-2107.
+void local_dos_time(time_t when, uint16_t& date, uint16_t& time);
+
+}  // namespace bundlet
