@@ -44,4 +44,9 @@ std::string shown_program_name(const std::string& name, size_t limit) {
   return name.substr(0, limit - 3) + "...";
 }
 
+std::string licence_size_refusal(uint32_t stored_size) {
+  return "the licence entry is " + std::to_string(stored_size) + " bytes; at most " +
+         std::to_string(LICENCE_SIZE_LIMIT) + " are accepted";
+}
+
 }  // namespace bundlet

@@ -19,6 +19,11 @@ inline constexpr int MAX_NAME_LENGTH = 12;
 inline constexpr int MAX_ACCEPT_WORD = 45;
 // The licence entry as stored, acceptance-word header included.
 inline constexpr uint32_t LICENCE_SIZE_LIMIT = 7500;
+// Whether a licence entry of `stored_size` bytes is one a run accepts.
+inline bool licence_fits(uint32_t stored_size) { return stored_size <= LICENCE_SIZE_LIMIT; }
+// Why a licence entry of `stored_size` bytes is refused, for the tool's
+// messages: "the licence entry is N bytes; at most 7500 are accepted".
+std::string licence_size_refusal(uint32_t stored_size);
 // One read of an entry; a text is read with one byte more, so it holds one less.
 inline constexpr uint32_t MAX_ENTRY_READ = 65535;
 inline constexpr uint64_t MAX_ENTRY_SIZE = 0xFFFFFFFFu;  // sizes and offsets are 32-bit

@@ -9,7 +9,7 @@ namespace bundlet {
 
 BeforeCopy screens_before_copy(Archive& archive, Ui& ui, const std::function<int()>& after_notice) {
   // The limit applies to the entry as stored, acceptance-word header included.
-  if (archive.index.records[ENTRY_LICENCE].size > LICENCE_SIZE_LIMIT) {
+  if (!licence_fits(archive.index.records[ENTRY_LICENCE].size)) {
     ui.error_box(MSG_LICENCE_SIZE);
     return BEFORE_COPY_LICENCE_TOO_LARGE;
   }

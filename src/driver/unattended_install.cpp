@@ -26,10 +26,8 @@ class KeptUi : private KeptPage, public Ui {
 bool licence_fits(const Archive& archive, const InstallRequest& request,
                   InstallOutput& output) {
   uint32_t size = archive.index.records[ENTRY_LICENCE].size;
-  if (size <= LICENCE_SIZE_LIMIT) return true;
-  output.err(request.program + ": the licence entry is " + std::to_string(size) +
-             " bytes; at most " + std::to_string(LICENCE_SIZE_LIMIT) +
-             " are accepted, so this bundle would not run");
+  if (bundlet::licence_fits(size)) return true;
+  output.err(request.program + ": " + licence_size_refusal(size) + ", so this bundle would not run");
   return false;
 }
 

@@ -2,6 +2,8 @@
 // bytes included.
 #include "text/cp437.h"
 
+#include <cstdio>
+
 namespace bundlet {
 namespace {
 
@@ -131,6 +133,12 @@ bool utf8_to_cp437(const std::string& utf8, std::string& out, size_t& bad_offset
     position += length;
   }
   return true;
+}
+
+std::string code_point_name(char32_t code_point) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
+  return text;
 }
 
 }  // namespace bundlet

@@ -28,4 +28,7 @@ bool decode_utf8(const std::string& utf8, size_t position, char32_t& code_point,
 // malformed UTF-8, returns false and sets `bad_offset` to its byte offset.
 bool utf8_to_cp437(const std::string& utf8, std::string& out, size_t& bad_offset);
 
+// A code point as Unicode names it: "U+00E9", "U+1F600".
+std::string code_point_name(char32_t code_point);
+
 }  // namespace bundlet

@@ -32,12 +32,6 @@ const char* plain_form(char32_t code_point) {
   return nullptr;
 }
 
-std::string code_point_name(char32_t code_point) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
-  return text;
-}
-
 std::string byte_name(unsigned char byte) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X", byte);

@@ -295,10 +295,7 @@ std::string run_refusal(OpenBundle& bundle) {
   const Archive& archive = bundle.archive;
   const IndexRecord* records = archive.index.records;
   std::string problem;
-  if (records[ENTRY_LICENCE].size > LICENCE_SIZE_LIMIT) {
-    problem = "the licence entry is " + std::to_string(records[ENTRY_LICENCE].size) +
-              " bytes; at most " + std::to_string(LICENCE_SIZE_LIMIT) + " are accepted";
-  }
+  if (!licence_fits(records[ENTRY_LICENCE].size)) problem = licence_size_refusal(records[ENTRY_LICENCE].size);
   for (int entry = ENTRY_DESCRIPTION; problem.empty() && entry <= ENTRY_COPYRIGHT; ++entry) {
     // A text is read with the byte behind it, in one block.
     uint64_t end = uint64_t{records[entry].offset} + records[entry].size + 1;

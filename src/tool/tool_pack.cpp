@@ -27,9 +27,7 @@ bool to_cp437(const std::string& what, const std::string& utf8, std::string& tex
   char32_t code_point = 0;
   int length = 0;
   if (decode_utf8(utf8, bad, code_point, length)) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
-    problem += std::string("character ") + name + " is not in code page 437";
+    problem += "character " + code_point_name(code_point) + " is not in code page 437";
   } else {
     problem += "not valid UTF-8";
   }
