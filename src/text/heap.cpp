@@ -7,7 +7,7 @@ namespace bundlet {
 namespace {
 
 // The one piece of process-wide state of the heap, owned by this file and
-// set only through FailingAllocations (tests and fuzz targets): how many
+// set only through FailingAllocations (the tests): how many
 // more allocations succeed before every one fails; -1, as in every real
 // run, when none is made to fail. Single-threaded, as the run is.
 int successes_left = -1;
