@@ -32,14 +32,4 @@ bool dos_local_time(uint16_t date, uint16_t time, time_t* result) {
   return *result != time_t(-1);
 }
 
-void local_dos_time(time_t when, uint16_t& date, uint16_t& time) {
-  struct tm local;
-  date = 0;
-  time = 0;
-  if (!localtime_r(&when, &local)) return;
-  pack_dos_time({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                 local.tm_min, local.tm_sec},
-                date, time);
-}
-
 }  // namespace bundlet

@@ -10,8 +10,4 @@ namespace bundlet {
 // no real moment (month 0, 31 February, hour 25, ...).
 bool dos_local_time(uint16_t date, uint16_t time, time_t* result);
 
-// The DOS date and time of `when` in local time; 0 and 0 when it lies
-// outside 1980-2107.
-void local_dos_time(time_t when, uint16_t& date, uint16_t& time);
-
 }  // namespace bundlet

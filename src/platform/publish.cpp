@@ -1,6 +1,5 @@
 #include "platform/publish.h"
 
-#include "platform/staged_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <ctime>
 
 #include "platform/dos_time.h"
+#include "platform/program_name.h"
 
 namespace bundlet {
 namespace {
@@ -91,10 +91,10 @@ PathKind path_kind(const std::string& path, FileFacts& facts) {
 }
 
 std::string own_directory() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  return parent_of(std::string(path, static_cast<size_t>(n)));
+  std::string own = resolved_own_file();
+  size_t slash = own.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : own.substr(0, slash);
 }
 
 }  // namespace bundlet

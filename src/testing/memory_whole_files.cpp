@@ -37,24 +37,4 @@ int MemoryWholeFiles::read_whole(const std::string& path, std::string& bytes, st
   return 1;
 }
 
-int MemoryWholeFiles::publish_pieces(const std::string& path, bool executable,
-                                     const std::function<int(PieceWriter&)>& produce,
-                                     std::string& error) {
-  struct Collected : PieceWriter {
-    int append(const char* bytes, size_t size) override {
-      whole.append(bytes, size);
-      return 1;
-    }
-    std::string whole;
-  } writer;
-  if (!produce(writer)) return 0;
-  if (refused.count(path)) {
-    error = path + ": Permission denied";
-    return 0;
-  }
-  disk_.add_file(path, writer.whole);
-  if (executable) executables.insert(path);
-  return 1;
-}
-
 }  // namespace bundlet

@@ -1,5 +1,6 @@
 #include "tool/tool.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tool/tool_internal.h"
@@ -290,6 +291,39 @@ int run_command(int argc, char** argv, ToolFiles io, std::ostream& out, std::ost
 }
 
 }  // namespace
+
+int write_piece(FileLayer& files, FileHandle handle, const char* bytes, size_t count) {
+  for (size_t done = 0; done < count;) {
+    uint32_t piece = static_cast<uint32_t>(std::min<size_t>(count - done, size_t(1) << 30));
+    if (!files.write_file(handle, piece, bytes + done)) return 0;
+    done += piece;
+  }
+  return 1;
+}
+
+bool write_new_file(FileLayer& files, const std::string& path, uint16_t mode,
+                    const std::function<bool(FileHandle)>& produce, std::string& problem) {
+  auto failure = [&] {
+    int error = files.last_error();
+    return path + ": " + (error != 0 ? std::strerror(error) : "could not be written");
+  };
+  FileHandle handle = files.create_file(path.c_str(), PLACE_REPLACING);
+  if (handle == 0) {
+    problem = failure();
+    return false;
+  }
+  if (!produce(handle)) {
+    if (problem.empty()) problem = failure();
+    files.abandon_file(handle);
+    return false;
+  }
+  files.set_file_mode(handle, mode);
+  if (!files.close_file(handle)) {
+    problem = failure();
+    return false;
+  }
+  return true;
+}
 
 int run_tool(int argc, char** argv, ToolFiles io, std::ostream& out, std::ostream& err) {
   int status = run_command(argc, argv, io, out, err);

@@ -1,6 +1,7 @@
 // The commands of the tool, shared between its files.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -62,6 +63,18 @@ int read_accept_word(Archive& archive, bool& has_word, std::string& word);
 // Whether `path` is a regular file; if not, says why on `err`. A FIFO or a
 // device is refused before it is opened, which could block for ever.
 bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& err);
+
+// Writes a new whole file `path` through the file layer, the one way the
+// tool writes files: unnamed (or named and removed by any signal) until
+// complete and on disk, then put in place over a regular file or link of
+// that name with `mode` less the umask. `produce` writes the bytes with
+// write_piece and returns false, `problem` set or not, to give up. 1, or 0
+// with `problem` and `path` untouched.
+bool write_new_file(FileLayer& files, const std::string& path, uint16_t mode,
+                    const std::function<bool(FileHandle)>& produce, std::string& problem);
+
+// Writes `count` bytes of any size to the created file `handle`. 1 or 0.
+int write_piece(FileLayer& files, FileHandle handle, const char* bytes, size_t count);
 
 // Rows that `text` takes when placed in a box `width` columns wide: a new
 // row at each line end and when a row is full, as the notice places it.

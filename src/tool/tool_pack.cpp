@@ -1,8 +1,9 @@
 // bundlet pack: texts converted to code page 437, the bundle checked
-// against what the format carries, then written a piece at a time under a
-// temporary name and put in place whole.
+// against what the format carries, then written a piece at a time through
+// the file layer and put in place whole.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 
@@ -260,8 +261,16 @@ std::string check_output(const CommandLine& line, WholeFiles& whole) {
   if (output == "-") return "-o -: a bundle is an executable file; it is not written to standard output";
   FileFacts target;
   switch (whole.path_kind(output, target)) {
-    case PATH_NONE:
-    case PATH_LINK: return "";
+    case PATH_NONE: return "";
+    case PATH_LINK: {
+      // The link itself is replaced, never written through, and only when
+      // it leads to a regular file or nowhere: -o /dev/stdout stays.
+      std::string why;
+      if (whole.read_facts(output, target, why) || why.find("not a regular file") == std::string::npos) {
+        return "";
+      }
+      return output + ": leads to something that is not a regular file; it is not replaced";
+    }
     case PATH_DIRECTORY: return output + ": Is a directory";
     case PATH_OTHER: return output + ": exists and is not a regular file; it is not replaced";
     case PATH_REGULAR: break;
@@ -289,18 +298,21 @@ std::string check_output(const CommandLine& line, WholeFiles& whole) {
 // layer, and puts it in place whole; the number of bytes goes to `size`.
 bool write_output(const std::string& output, const BundleSpec& spec, ToolFiles io,
                   uint64_t& size, std::string& problem) {
+  struct Sink : BundleSink {
+    Sink(FileLayer& layer, FileHandle file, uint64_t& count)
+        : files(layer), handle(file), written(count) {}
+    int append(const char* bytes, size_t count) override {
+      written += count;
+      return write_piece(files, handle, bytes, count);
+    }
+    FileLayer& files;
+    FileHandle handle;
+    uint64_t& written;
+  };
   size = 0;
-  return io.whole.publish_pieces(output, true, [&](PieceWriter& writer) {
-    struct Sink : BundleSink {
-      Sink(PieceWriter& pieces, uint64_t& count) : writer(pieces), written(count) {}
-      int append(const char* bytes, size_t count) override {
-        written += count;
-        return writer.append(bytes, count);
-      }
-      PieceWriter& writer;
-      uint64_t& written;
-    } sink(writer, size);
-    return stream_bundle(spec, &io.files, sink, problem);
+  return write_new_file(io.files, output, 0755, [&](FileHandle handle) {
+    Sink sink(io.files, handle, size);
+    return stream_bundle(spec, &io.files, sink, problem) == 1;
   }, problem);
 }
 

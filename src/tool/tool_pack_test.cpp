@@ -149,17 +149,18 @@ TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
   std::ostringstream out, err;
   ASSERT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {disk, whole}, out, err), 0)
       << err.str();
-  EXPECT_EQ(whole.executables, std::set<std::string>{"OUT"});
+  EXPECT_EQ(disk.find("OUT")->mode, 0755);
 
   EXPECT_EQ(disk.bytes_of("OUT"),
             BundleBuilder().image("stub" + stub_mark()).licence("Terms").file("A.TXT", "alpha", 0x5865, 0x73C5).bytes());
 
-  whole.refused.insert("OUT");
+  FaultFileLayer refusing(disk);
+  refusing.faults.fail_create_name = "OUT";
   std::ostringstream refused_out, refused_err;
-  EXPECT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {disk, whole}, refused_out,
+  EXPECT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {refusing, whole}, refused_out,
                      refused_err),
             1);
-  EXPECT_EQ(refused_err.str(), "bundlet: OUT: Permission denied\n");
+  EXPECT_EQ(refused_err.str(), "bundlet: OUT: could not be written\n");
 }
 
 // The names in the test's folder that a failed pack could have left.
@@ -175,6 +176,8 @@ std::vector<std::string> leftovers(const fs::path& dir) {
 TEST_F(Tool, PackNeverWritesOverAnInputOrAnythingButAFile) {
   fs::create_hard_link(dir / "A.TXT", dir / "LINKED");
   ASSERT_EQ(std::system(("mkfifo '" + path("FIFO") + "'").c_str()), 0);
+  // As -o /dev/stdout is: a link to something that is no regular file.
+  fs::create_symlink(dir / "FIFO", dir / "TO_FIFO");
   struct Case {
     std::string output;
     std::string message;
@@ -189,6 +192,8 @@ TEST_F(Tool, PackNeverWritesOverAnInputOrAnythingButAFile) {
                          "); name another output"},
       {"-", "-o -: a bundle is an executable file; it is not written to standard output"},
       {path("FIFO"), path("FIFO") + ": exists and is not a regular file; it is not replaced"},
+      {path("TO_FIFO"),
+       path("TO_FIFO") + ": leads to something that is not a regular file; it is not replaced"},
   };
   for (const Case& c : cases) {
     Result result = run({"pack", "-o", c.output, "--description", path("desc.txt"), "--licence",
@@ -201,6 +206,7 @@ TEST_F(Tool, PackNeverWritesOverAnInputOrAnythingButAFile) {
   EXPECT_EQ(read("lic.txt"), "Terms of use.\n");
   EXPECT_EQ(read("STUB"), STUB_IMAGE);
   EXPECT_TRUE(fs::is_fifo(dir / "FIFO"));
+  EXPECT_TRUE(fs::is_symlink(dir / "TO_FIFO"));
   EXPECT_FALSE(fs::exists(dir / "-"));
   EXPECT_TRUE(leftovers(dir).empty());
 }

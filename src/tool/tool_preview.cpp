@@ -51,8 +51,8 @@ int write_html(const std::string& bundle, const std::string& path,
     return EXIT_REFUSED;
   }
   problem.clear();
-  bool written = io.whole.publish_pieces(path, false, [&](PieceWriter& writer) {
-    return writer.append(html.data(), html.size());
+  bool written = write_new_file(io.files, path, 0666, [&](FileHandle handle) {
+    return write_piece(io.files, handle, html.data(), html.size()) == 1;
   }, problem);
   if (!written) {
     err << "bundlet: " << problem << "\n";

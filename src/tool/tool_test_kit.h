@@ -22,6 +22,7 @@
 #include "platform/posix_file_layer.h"
 #include "testing/bundle_builder.h"
 #include "testing/expected_screens.h"
+#include "testing/fault_file_layer.h"
 #include "testing/forwarding_file_layer.h"
 #include "testing/memory_whole_files.h"
 #include "testing/scratch_folder.h"

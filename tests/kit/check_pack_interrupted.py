@@ -22,6 +22,22 @@ def check(condition, what):
         print("FAILED: " + what)
 
 
+def writing(pid, folder):
+    if any(n.startswith(".bundlet-") for n in os.listdir(folder)):
+        return True
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith(folder + "/"):
+                return True
+        except OSError:
+            pass
+    return False
+
+
 with tempfile.TemporaryDirectory() as work:
     text = os.path.join(work, "text.txt")
     with open(text, "w") as f:
@@ -38,10 +54,12 @@ with tempfile.TemporaryDirectory() as work:
         pack = subprocess.Popen([bundlet, "pack", "-o", output, "--description", text,
                                  "--licence", text, "--copyright", text, big],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        # Signalled once the temporary file stands: in the middle of the writing.
+        # Signalled once the bundle is being written: an unnamed file in the
+        # output's folder is open (or a temporary name stands, where the file
+        # system has no unnamed files).
         deadline = time.time() + 60
         while time.time() < deadline and pack.poll() is None and \
-                not any(n.startswith(".bundlet-") for n in os.listdir(out_dir)):
+                not writing(pack.pid, out_dir):
             time.sleep(0.005)
         check(pack.poll() is None, "pack was still writing when signalled")
         pack.send_signal(sig)
