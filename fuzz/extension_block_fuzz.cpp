@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/entry_checksum.h"
 #include "archive/extension_block.h"
 #include "fuzz_support.h"
 #include "testing/memory_file_layer.h"
@@ -52,14 +53,37 @@ void check_sound(const ExtensionBlock& block, const uint8_t* data, size_t size, 
 }  // namespace
 }  // namespace bundlet
 
-// Input: the entry count of the index (one byte, below 56), then the bytes
-// that stand before the index table.
+namespace bundlet {
+namespace {
+
+// Gives the block that ends at the end of `bytes` the checksum of its own
+// bytes, as the writer would, so that the fuzzer reaches what lies behind
+// that check; a length that leaves no block is left as it is.
+void sign_block(std::string& bytes) {
+  if (bytes.size() < BLOCK_FOOTER_SIZE) return;
+  uint8_t* footer = reinterpret_cast<uint8_t*>(&bytes[bytes.size() - BLOCK_FOOTER_SIZE]);
+  uint64_t length = uint64_t(footer[4]) | uint64_t(footer[5]) << 8 | uint64_t(footer[6]) << 16 |
+                    uint64_t(footer[7]) << 24;
+  if (length < BLOCK_FOOTER_SIZE || length > bytes.size()) return;
+  const char* start = bytes.data() + bytes.size() - length;
+  uint64_t own = entry_checksum(start, length - BLOCK_FOOTER_SIZE + 8);
+  for (int i = 0; i < 8; ++i) footer[8 + i] = uint8_t(own >> (8 * i));
+}
+
+}  // namespace
+}  // namespace bundlet
+
+// Input: one byte, the entry count of the index (its low 7 bits, modulo 56)
+// and whether the block's own checksum is made right first (its high bit),
+// then the bytes that stand before the index table.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace bundlet;
   if (size < 1) return 0;
-  int entry_count = data[0] % MAX_INDEX_RECORDS;
-  const uint8_t* tail = data + 1;
-  size_t tail_size = size - 1;
+  int entry_count = (data[0] & 0x7F) % MAX_INDEX_RECORDS;
+  std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (data[0] & 0x80) sign_block(bytes);
+  const uint8_t* tail = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t tail_size = bytes.size();
 
   ExtensionBlock decoded;
   BlockFault fault = decode_block(tail, tail_size, entry_count, decoded);

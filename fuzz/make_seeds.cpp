@@ -56,8 +56,9 @@ void archive_seeds(const fs::path& directory) {
   write_seed(directory, "nothing-appended", std::string(200, '\x90'));
 }
 
-// Inputs as extension_block_fuzz reads them: the index's entry count, then
-// the last bytes before the table.
+// Inputs as extension_block_fuzz reads them: the index's entry count (its
+// high bit: the block's own checksum made right first), then the last bytes
+// before the table.
 void block_seeds(const fs::path& directory) {
   for (int files : {0, 2, MAX_FILES}) {
     BundleLayout layout = lay_out_bundle(small_spec(files));
@@ -67,6 +68,8 @@ void block_seeds(const fs::path& directory) {
     write_seed(directory, "block-" + std::to_string(files), count + tail);
     tail[tail.size() / 2] ^= 0x20;
     write_seed(directory, "damaged-" + std::to_string(files), count + tail);
+    count[0] = static_cast<char>(count[0] | 0x80);
+    write_seed(directory, "resigned-" + std::to_string(files), count + tail);
   }
   BundleSpec plain = small_spec(1);
   plain.extension_block = false;
@@ -96,7 +99,7 @@ void run_and_tool_seeds(const fs::path& run_directory, const fs::path& tool_dire
     std::string tag = block ? "-block" : "-plain";
     write_seed(run_directory, "enter" + tag, std::string(1, '\0') + build_bundle(run_spec(false, block)));
     write_seed(run_directory, "word" + tag, typed_word + build_bundle(run_spec(true, block)));
-    for (char command : {0, 1, 2}) {
+    for (char command : {0, 1, 2, 3, 4}) {
       write_seed(tool_directory, std::to_string(command) + tag,
                  std::string(1, command) + build_bundle(run_spec(true, block)));
     }

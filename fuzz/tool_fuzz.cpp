@@ -1,4 +1,4 @@
-// bundlet list, verify and preview over a hostile bundle in the in-memory
+// bundlet list, verify, preview, licence and extract over a hostile bundle in the in-memory
 // file layer. Whatever the bytes: no crash, an exit status of 0 or 1, and
 // nothing from the bundle reaches the terminal as a control byte: every
 // byte written is a line end or printable (UTF-8 glyphs included).
@@ -26,15 +26,17 @@ void check_printable(const std::string& text, const char* what) {
 }  // namespace
 }  // namespace bundlet
 
-// Input: the command (one byte: list, verify or preview), then the bundle.
+// Input: the command (one byte: list, verify, preview, licence or extract),
+// then the bundle. extract installs into the in-memory directory.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace bundlet;
   if (size < 1) return 0;
-  static const char* const COMMANDS[] = {"list", "verify", "preview"};
+  static const char* const COMMANDS[] = {"list", "verify", "preview", "licence", "extract"};
   MemoryFileLayer disk;
   MemoryWholeFiles whole(disk);
   disk.add_file("BUNDLE", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  std::vector<std::string> words = {"bundlet", COMMANDS[data[0] % 3], "BUNDLE"};
+  std::vector<std::string> words = {"bundlet", COMMANDS[data[0] % 5], "BUNDLE"};
+  if (words[1] == "extract") words.insert(words.end(), {"--accept-licence", "--overwrite"});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   std::ostringstream out, err;
