@@ -31,12 +31,12 @@ _bundlet() {
       fi ;;
     extract)
       case $prev in
-        -C|--directory)
+        -C|--directory|--target)
           mapfile -t COMPREPLY < <(compgen -d -- "$cur")
           return ;;
       esac
       if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "-C --directory --accept-licence --accept-license
+        mapfile -t COMPREPLY < <(compgen -W "-C --directory --target --accept-licence --accept-license
           --overwrite -q --quiet --help" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "archive/archive.h"
+#include "archive/payload_check.h"
 #include "platform/file_layer.h"
 #include "terminal/terminal.h"
 #include "screen/ui.h"
@@ -17,10 +18,13 @@ struct RunEnd {
 // Every screen of a run after its index, in the one order that the run and
 // the publisher's preview share: the screens before the copy (the notice, the
 // free-space check of `target`, the licence pages), then the existing-files
-// warning, the copy into `target` and its dialogs.
-RunEnd run_screens(Archive& archive, FileLayer& target, Ui& ui);
+// warning, the copy into `target` and its dialogs. With `check`, the copy
+// begins only once it has found the payload sound; a damaged payload ends
+// the run as a damaged index does, before anything is written.
+RunEnd run_screens(Archive& archive, FileLayer& target, Ui& ui, PayloadCheck* check = nullptr);
 
-// Runs the phases in order over the given platform layers. `own_path` names
+// Runs the phases in order over the given platform layers, the payload
+// checked while the user reads. `own_path` names
 // the program's own file; `start_path` is the path the user started it by
 // (argv[0]). Returns the exit status.
 int main_sequence(FileLayer& files, Terminal& terminal, const char* own_path,

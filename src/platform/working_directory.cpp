@@ -1,6 +1,7 @@
 #include "platform/working_directory.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,20 @@ int WorkingDirectory::enter(const std::string& path, std::string& error) {
     close(previous);
   }
   return 1;
+}
+
+int WorkingDirectory::enter_created(const std::string& path, std::string& error) {
+  // Each parent in turn, then the directory itself; one that exists is fine,
+  // and one that is no directory is told by enter().
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0777);
+  }
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    error = path + ": " + std::strerror(errno);
+    return 0;
+  }
+  return enter(path, error);
 }
 
 }  // namespace bundlet

@@ -18,6 +18,10 @@ class WorkingDirectory {
   // directory", ...) and nothing changed.
   int enter(const std::string& path, std::string& error);
 
+  // As enter(), but first creates the directory `path` and its missing
+  // parents, as `mkdir -p` does (permissions 0777 less the umask).
+  int enter_created(const std::string& path, std::string& error);
+
  private:
   int previous_ = -1;
 };

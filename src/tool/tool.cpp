@@ -83,20 +83,24 @@ constexpr CommandHelp COMMANDS[] = {
      "--page= --html="},
     {"licence", "bundlet licence BUNDLE\n",
      "Prints the licence of BUNDLE as text, to be read before an extract.\n", ""},
-    {"extract", "bundlet extract BUNDLE [-C DIR] --accept-licence [--overwrite] [--quiet]\n",
+    {"extract", "bundlet extract BUNDLE --accept-licence [--target DIR] [--overwrite] [--quiet]\n",
      "Installs the files of BUNDLE without a terminal, for scripts and\n"
-     "containers: each is written under a temporary name and renamed into place\n"
-     "with its recorded date and time; a link of its name is replaced, never\n"
-     "followed. One line is printed per file.\n"
+     "containers, as the bundle's own --accept-licence form does. The texts and\n"
+     "every file are checked against their checksums first: a damaged bundle\n"
+     "writes nothing. Each file is written under a temporary name and put in\n"
+     "place only when complete and sound, with its recorded date, time and\n"
+     "mode; a link of its name is replaced, never followed. One line is printed\n"
+     "per file, and a summary.\n"
      "\n"
-     "  -C, --directory DIR  writes into DIR (an existing directory) instead of\n"
-     "                       the current one\n"
-     "  --accept-licence     says that the licence (bundlet licence BUNDLE) is\n"
-     "                       accepted; nothing is written without it. Also\n"
-     "                       --accept-license\n"
-     "  --overwrite          replaces files that exist; without it, a bundle whose\n"
-     "                       files exist is refused before anything is written\n"
-     "  -q, --quiet          prints nothing but what went wrong\n"
+     "  --accept-licence       says that the licence (bundlet licence BUNDLE) is\n"
+     "                         accepted; nothing is written without it. Also\n"
+     "                         --accept-license\n"
+     "  -C, --target DIR       writes into DIR instead of the current directory,\n"
+     "                         creating it (with its parents) when missing. Also\n"
+     "                         --directory\n"
+     "  --overwrite            replaces files that exist; without it, a bundle whose\n"
+     "                         files exist is refused before anything is written\n"
+     "  -q, --quiet            prints nothing but what went wrong\n"
      "\n"
      "Exit status 0 only when every file is in place.\n",
      "--directory= --accept-licence --overwrite --quiet"},
@@ -158,7 +162,7 @@ int option_kind(const CommandHelp& command, const std::string& name) {
 // The long name of a short option or of another spelling.
 std::string long_name(const std::string& name) {
   if (name == "-o") return "--output";
-  if (name == "-C") return "--directory";
+  if (name == "-C" || name == "--target") return "--directory";
   if (name == "-q") return "--quiet";
   if (name == "--license") return "--licence";
   if (name == "--accept-license") return "--accept-licence";

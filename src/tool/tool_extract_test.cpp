@@ -39,7 +39,8 @@ TEST_F(Extract, WritesEveryFileByteForByteWithItsDate) {
   Result result = extract({"--accept-licence"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, path("target") + "/README.TXT  9 bytes\n" + path("target") +
-                            "/DATA.BIN  40000 bytes\n");
+                            "/DATA.BIN  40000 bytes\n2 files (40009 bytes) installed in " +
+                            path("target") + "/\n");
   EXPECT_EQ(read("target/README.TXT"), "read me\r\n");
   EXPECT_EQ(read("target/DATA.BIN"), std::string(40000, '\xA5'));
   EXPECT_TRUE(modified_at("README.TXT", "2024-03-05 14:30:10"));
@@ -84,21 +85,24 @@ TEST_F(Extract, WritesNothingWithoutTheLicenceAcceptedOrOverAnExistingFile) {
   EXPECT_EQ(read("elsewhere"), "keep");
   EXPECT_EQ(target_names(), (std::vector<std::string>{"DATA.BIN", "README.TXT"}));
 
-  Result no_directory = run({"extract", path("SETUP"), "-C", path("none"), "--accept-licence"});
-  EXPECT_EQ(no_directory.status, 1);
-  EXPECT_EQ(no_directory.err, "bundlet: " + path("none") + ": No such file or directory\n");
+  Result not_directory =
+      run({"extract", path("SETUP"), "-C", path("SETUP"), "--accept-licence"});
+  EXPECT_EQ(not_directory.status, 1);
+  EXPECT_EQ(not_directory.err, "bundlet: " + path("SETUP") + ": Not a directory\n");
 }
 
 TEST_F(Extract, RefusesABundleWhoseTextsAreDamagedAsTheRunDoes) {
-  for (int entry : {ENTRY_DESCRIPTION, ENTRY_LICENCE, ENTRY_COPYRIGHT}) {
+  for (auto [entry, what] : {std::pair{ENTRY_DESCRIPTION, "the description"},
+                            std::pair{ENTRY_LICENCE, "the licence"},
+                            std::pair{ENTRY_COPYRIGHT, "the copyright notice"}}) {
     BundleLayout layout = BundleBuilder().file("README.TXT", "read me").layout();
     layout.bytes[layout.records[entry].offset + 1] ^= 0x20;
     write("DAMAGED", layout.bytes);
     Result result = run({"extract", path("DAMAGED"), "-C", path("target"), "--accept-licence"});
     EXPECT_EQ(result.status, 1) << entry;
-    EXPECT_EQ(result.err,
-              "bundlet: the texts cannot be read: The copy program was unable to read the file "
-              "'DAMAGED'.\n");
+    EXPECT_EQ(result.err, "bundlet: " + path("DAMAGED") + ": " + what +
+                              " is damaged: its bytes differ from those packed. Get a new copy "
+                              "of the bundle.\n");
     EXPECT_TRUE(target_names().empty()) << entry;
   }
 }

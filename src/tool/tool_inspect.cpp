@@ -9,6 +9,7 @@
 #include "platform/dos_time.h"
 #include "text/cp437.h"
 #include "text/text_helpers.h"
+#include "driver/bundle_inspect.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
@@ -110,20 +111,6 @@ int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
   if (read_index(bundle.archive, path.c_str(), path.c_str())) return 1;
   err << "bundlet: " << refusal(bundle, path) << "\n";
   return 0;
-}
-
-// The acceptance word of the licence header, cut as the run cuts it. 0
-// after a failed read.
-int read_accept_word(Archive& archive, bool& has_word, std::string& word) {
-  // "@", the longest word and the byte that ends it.
-  uint32_t count =
-      std::min<uint32_t>(archive.index.records[ENTRY_LICENCE].size, MAX_ACCEPT_WORD + 2);
-  Block head;
-  if (!load_entry(archive, ENTRY_LICENCE, 0, count, head)) return 0;
-  LicenceHeader header = split_licence_header(reinterpret_cast<const char*>(head.get()), count);
-  has_word = header.present;
-  word = header.accept_word;
-  return 1;
 }
 
 bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& err) {
@@ -253,41 +240,8 @@ void write_json(std::ostream& out, const std::string& path, const Archive& archi
 
 // The rows of list: `wide` adds each entry's offset and checksum.
 void write_rows(std::ostream& out, const Archive& archive, const Listing& listing, bool wide) {
-  const ExtensionBlock& block = archive.block;
-  char line[200];
-  auto row = [&](const char* entry, const std::string& name, const std::string& size,
-                 const std::string& offset, const std::string& modified, const char* mode,
-                 const char* checksum, const char* role) {
-    if (wide) {
-      std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %10s  %-19s  %4s  %-16s  %s\n", entry,
-                    name.c_str(), size.c_str(), offset.c_str(), modified.c_str(), mode, checksum,
-                    role);
-    } else {
-      std::snprintf(line, sizeof line, "%5s  %-12s  %10s  %-19s  %4s  %s\n", entry, name.c_str(),
-                    size.c_str(), modified.c_str(), mode, role);
-    }
-    out << line;
-  };
-  row("entry", "name", "size", "offset", "modified", "mode", "checksum", "role");
-  for (int i = 0; i < archive.index.entry_count; ++i) {
-    const IndexRecord& record = archive.index.records[i];
-    char mode[8] = "-";
-    char checksum[20] = "-";
-    if (block.present) {
-      if (i >= FIRST_FILE_ENTRY) std::snprintf(mode, sizeof mode, "%04o", block.entries[i].mode);
-      std::snprintf(checksum, sizeof checksum, "%016llx",
-                    static_cast<unsigned long long>(block.entries[i].checksum));
-    }
-    row(std::to_string(i).c_str(), escaped(trimmed_name(record.name)), std::to_string(record.size),
-        std::to_string(record.offset), date_and_time(record.date, record.time), mode, checksum,
-        role_of(i));
-  }
-  if (!block.present) out << "no extension block: no checksums or permission bits recorded\n";
-  if (listing.has_word) {
-    out << "acceptance word: \"" << cp437_to_utf8(listing.word) << "\"\n";
-  } else {
-    out << "acceptance word: none (the licence has no \"@\" header)\n";
-  }
+  StreamOutput lines(out, out);
+  list_rows(archive, listing.has_word, listing.word, wide, lines);
 }
 
 // Why the bundle would not run, though its index reads; "" when it would.

@@ -191,8 +191,8 @@ TEST_F(Tool, LicenceRefusesALicenceWhoseBytesDifferFromThosePacked) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "bundlet: " + path("SETUP") +
-                            ": the licence cannot be read: The copy program was unable to read "
-                            "the file 'SETUP'.\n");
+                            ": the licence is damaged: its bytes differ from those packed. Get a "
+                            "new copy of the bundle.\n");
 }
 
 // Fails every write, as a full disk or a closed pipe does.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "driver/bundle_inspect.h"
 #include "driver/unattended_install.h"
 #include "tool/preview_record.h"
 #include "tool/tool.h"
@@ -45,6 +46,18 @@ int licence_command(const std::string& bundle, ToolFiles io, std::ostream& out, 
 int extract_command(const std::string& bundle, const CommandLine& line, ToolFiles io,
                     std::ostream& out, std::ostream& err);
 
+// Lines onto the tool's streams.
+class StreamOutput : public LineOutput {
+ public:
+  StreamOutput(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  void out(const std::string& line) override { out_ << line << "\n"; }
+  void err(const std::string& line) override { err_ << line << "\n"; }
+
+ private:
+  std::ostream& out_;
+  std::ostream& err_;
+};
+
 // A bundle read as the run reads itself, its failures kept.
 struct OpenBundle {
   explicit OpenBundle(FileLayer& files) : archive(files, report) {}
@@ -55,10 +68,6 @@ struct OpenBundle {
 // Reads the index of the bundle `path`; says on `err` why it cannot. 1 or 0.
 int open_bundle(OpenBundle& bundle, const std::string& path, WholeFiles& whole,
                 std::ostream& err);
-
-// The acceptance word of the licence header, as the run cuts it out. 0
-// after a failed read.
-int read_accept_word(Archive& archive, bool& has_word, std::string& word);
 
 // Whether `path` is a regular file; if not, says why on `err`. A FIFO or a
 // device is refused before it is opened, which could block for ever.

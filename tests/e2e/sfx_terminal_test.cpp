@@ -300,9 +300,10 @@ TEST(SfxWithoutTerminal, SaysSoInOneLineAndTouchesNothing) {
   PipeRun run = run_without_terminal(stub, {"extra", "arguments"}, dir.path(), "\r\n");
   EXPECT_EQ(run.status, ExitStatus::code_of(1)) << run.status;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(run.errors,
-            "bundlet-sfx: this installer needs an interactive terminal "
-            "(standard input is not a terminal)\n");
+  // The bundle by the name it was started with, and how to go on.
+  EXPECT_EQ(run.errors, "setup: this installer needs an interactive terminal; to install without "
+                        "one: " + stub + " --accept-licence [--target DIR] (" + stub +
+                        " --licence shows the licence)\n");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     names.push_back(entry.path().filename().string());
@@ -321,8 +322,8 @@ TEST(SfxWithoutTerminal, OutputIntoAFileIsRefusedToo) {
   ASSERT_TRUE(session.start("/bin/sh", options)) << session.error();
   ExitStatus status = session.wait_exit();
   EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
-  EXPECT_TRUE(session.contains("bundlet-sfx: this installer needs an interactive terminal "
-                               "(standard output is not a terminal)"))
+  EXPECT_TRUE(session.contains("setup: this installer needs an interactive terminal; to install "
+                               "without one: ./setup --accept-licence"))
       << session.screen_text();
   EXPECT_EQ(read_file(dir.file("out.txt")), "");
   EXPECT_TRUE(session.terminal_in_line_mode());
@@ -341,8 +342,9 @@ TEST(SfxWithoutTerminal, DumbTerminalIsRefusedBeforeAnythingIsSent) {
   ASSERT_TRUE(session.start(stub, options)) << session.error();
   ExitStatus status = session.wait_exit();
   EXPECT_EQ(status, ExitStatus::code_of(1)) << status;
-  EXPECT_TRUE(session.contains("bundlet-sfx: this installer needs an interactive terminal "
-                               "(the terminal type \"dumb\" cannot place the cursor)"))
+  EXPECT_TRUE(session.contains("setup: this installer needs an interactive terminal "
+                               "(the terminal type \"dumb\" cannot place the cursor); to install "
+                               "without one: "))
       << session.screen_text();
   EXPECT_TRUE(session.on_main_screen());
   EXPECT_TRUE(session.terminal_in_line_mode());
@@ -358,8 +360,8 @@ TEST(SfxWithoutTerminal, UnsetTermIsRefused) {
   PtySession session;
   ASSERT_TRUE(session.start(stub, options)) << session.error();
   EXPECT_EQ(session.wait_exit(), ExitStatus::code_of(1));
-  EXPECT_TRUE(session.contains("bundlet-sfx: this installer needs an interactive terminal "
-                               "(TERM is not set)"))
+  EXPECT_TRUE(session.contains("setup: this installer needs an interactive terminal "
+                               "(TERM is not set); to install without one: "))
       << session.screen_text();
 }
 

@@ -1,0 +1,31 @@
+// A bundle inspected without a terminal: `bundlet list` and `bundlet verify`
+// and a bundle's own --list and --verify are these functions.
+#pragma once
+
+#include <string>
+
+#include "driver/unattended_install.h"
+
+namespace bundlet {
+
+// Why read_index refused the bundle, in words for whoever handles it;
+// `message` is the run's own, used when the index names no fault.
+std::string index_refusal(const Archive& archive, const std::string& message);
+
+// The acceptance word of the licence header, cut as the run cuts it. 0
+// after a failed read.
+int read_accept_word(Archive& archive, bool& has_word, std::string& word);
+
+// The rows of a list: every entry with its size, date, mode and role (`wide`
+// adds offsets and checksums), then the acceptance word.
+void list_rows(const Archive& archive, bool has_word, const std::string& word, bool wide,
+               LineOutput& output);
+
+// The list of the bundle, its acceptance word read. The exit status.
+int list_bundle(UnattendedBundle& bundle, LineOutput& output);
+
+// Checks that the bundle will run and recomputes every checksum; "ok", or
+// each problem on `err`. The exit status.
+int verify_bundle(UnattendedBundle& bundle, LineOutput& output);
+
+}  // namespace bundlet
