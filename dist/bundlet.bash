@@ -20,12 +20,12 @@ _bundlet() {
         -o|--output|--description|--licence|--license|--copyright|--stub)
           mapfile -t COMPREPLY < <(compgen -f -- "$cur")
           return ;;
-        --accept-word|--as)
+        --accept-word|--as|--publisher|--product)
           return ;;
       esac
       if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "-o --output --description --licence --license
-          --copyright --accept-word --stub --as --help" -- "$cur")
+          --copyright --accept-word --publisher --product --stub --as --help" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi ;;

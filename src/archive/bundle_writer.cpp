@@ -48,7 +48,12 @@ std::string check_files(const std::vector<BundleFile>& files) {
 // Bytes of the extension block of `spec`; 0 without one.
 uint64_t block_size(const BundleSpec& spec) {
   if (!spec.extension_block) return 0;
-  return BLOCK_FOOTER_SIZE + uint64_t{BLOCK_RECORD_SIZE} * (FIRST_FILE_ENTRY + spec.files.size());
+  uint64_t named = 0;
+  for (const std::string* name : {&spec.names.publisher, &spec.names.product}) {
+    if (!name->empty()) named += 2 + name->size();
+  }
+  return named + BLOCK_FOOTER_SIZE +
+         uint64_t{BLOCK_RECORD_SIZE} * (FIRST_FILE_ENTRY + spec.files.size());
 }
 
 // The records of the entries of `spec`, laid out one behind the other from
@@ -171,6 +176,16 @@ std::string check_bundle(const BundleSpec& spec) {
   std::string problem = check_files(spec.files);
   if (problem.empty()) problem = check_accept_word(spec);
   if (!problem.empty()) return problem;
+  for (const auto& [what, name] : {std::pair{"publisher", &spec.names.publisher},
+                                   std::pair{"product", &spec.names.product}}) {
+    if (!name->empty() && !storable_name(*name)) {
+      return std::string(what) + " name must be 1 to " + std::to_string(MAX_BUNDLE_NAME) +
+             " printable characters";
+    }
+    if (!name->empty() && !spec.extension_block) {
+      return std::string(what) + " name needs the extension block";
+    }
+  }
   // Texts are read whole, with one byte more, as one block.
   for (const auto& [what, text] : {std::pair{"description", &spec.description},
                                    std::pair{"copyright", &spec.copyright}}) {
@@ -238,7 +253,7 @@ int stream_bundle(const BundleSpec& spec, FileLayer* sources, BundleSink& sink,
     facts.push_back({checksum.value(), file.mode});
   }
   if (spec.extension_block) {
-    std::string block = encode_block(facts);
+    std::string block = encode_block(facts, spec.names);
     if (!sink.append(block.data(), block.size())) return 0;
   }
   uint64_t table_offset = 0;

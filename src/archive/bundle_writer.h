@@ -41,6 +41,7 @@ struct BundleSpec {
   std::optional<std::string> accept_word;  // set: "@WORD@\r\n" heads the licence
   std::vector<BundleFile> files;           // entries 4 and up, in this order
   bool extension_block = true;             // false: a bundle as readers of the index alone write it
+  BundleNames names;                       // code page 437; kept in the extension block
 };
 
 // The licence entry as stored: the acceptance-word header, then the licence.

@@ -25,11 +25,53 @@ bool signed_footer(const uint8_t* footer) {
   return std::memcmp(footer + FOOTER_SIGNATURE, BLOCK_SIGNATURE, BLOCK_SIGNATURE_SIZE) == 0;
 }
 
+bool storable_byte(uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
+
+// Reads the named records filling the `size` bytes at `area`. False when
+// they do not fill it exactly or a known name is not storable.
+bool decode_names(const uint8_t* area, uint64_t size, ExtensionBlock& block) {
+  for (uint64_t at = 0; at < size;) {
+    if (size - at < 2 || size - at - 2 < area[at + 1]) return false;
+    uint8_t kind = area[at];
+    uint8_t length = area[at + 1];
+    const uint8_t* name = area + at + 2;
+    at += 2 + length;
+    char* into = kind == NAMED_PUBLISHER ? block.publisher
+                 : kind == NAMED_PRODUCT ? block.product
+                                         : nullptr;
+    if (into == nullptr) continue;  // a kind of a later writer
+    if (length == 0 || length > MAX_BUNDLE_NAME) return false;
+    for (int i = 0; i < length; ++i) {
+      if (!storable_byte(name[i])) return false;
+    }
+    std::memcpy(into, name, length);
+    into[length] = '\0';
+  }
+  return true;
+}
+
 }  // namespace
 
-std::string encode_block(const std::vector<EntryFacts>& entries) {
-  std::string bytes(entries.size() * BLOCK_RECORD_SIZE + BLOCK_FOOTER_SIZE, '\0');
-  uint8_t* out = reinterpret_cast<uint8_t*>(&bytes[0]);
+bool storable_name(const std::string& name) {
+  if (name.empty() || name.size() > static_cast<size_t>(MAX_BUNDLE_NAME)) return false;
+  for (char c : name) {
+    if (!storable_byte(static_cast<uint8_t>(c))) return false;
+  }
+  return true;
+}
+
+std::string encode_block(const std::vector<EntryFacts>& entries, const BundleNames& names) {
+  std::string named;
+  for (auto [kind, name] : {std::pair{NAMED_PUBLISHER, &names.publisher},
+                            std::pair{NAMED_PRODUCT, &names.product}}) {
+    if (name->empty()) continue;
+    named += static_cast<char>(kind);
+    named += static_cast<char>(name->size());
+    named += *name;
+  }
+  std::string bytes = named;
+  bytes.resize(named.size() + entries.size() * BLOCK_RECORD_SIZE + BLOCK_FOOTER_SIZE, '\0');
+  uint8_t* out = reinterpret_cast<uint8_t*>(&bytes[named.size()]);
   for (const EntryFacts& entry : entries) {
     write_le(entry.checksum, out + RECORD_CHECKSUM, 8);
     write_le(entry.mode & MODE_BITS, out + RECORD_MODE, 2);
@@ -54,9 +96,10 @@ BlockFault decode_block(const uint8_t* bytes, uint64_t size, int entry_count,
   uint64_t count = read_le(footer + FOOTER_COUNT, 2);
   uint64_t record_size = read_le(footer + FOOTER_RECORD_SIZE, 2);
   uint64_t length = read_le(footer + FOOTER_LENGTH, 4);
+  uint64_t records = count * record_size + BLOCK_FOOTER_SIZE;
   if (count >= MAX_INDEX_RECORDS || record_size < BLOCK_RECORD_SIZE ||
-      record_size > MAX_BLOCK_RECORD_SIZE || length != count * record_size + BLOCK_FOOTER_SIZE ||
-      length > size) {
+      record_size > MAX_BLOCK_RECORD_SIZE || length < records ||
+      length - records > MAX_NAMED_AREA || length > size) {
     return BLOCK_BAD_LENGTH;
   }
   const uint8_t* start = bytes + size - length;
@@ -65,9 +108,11 @@ BlockFault decode_block(const uint8_t* bytes, uint64_t size, int entry_count,
     return BLOCK_BAD_CHECKSUM;
   }
   if (count != static_cast<uint64_t>(entry_count)) return BLOCK_BAD_COUNT;
+  uint64_t named = length - records;
+  if (!decode_names(start, named, block)) return BLOCK_BAD_NAMES;
   block.entry_count = entry_count;
   for (int i = 0; i < entry_count; ++i) {
-    const uint8_t* record = start + i * record_size;
+    const uint8_t* record = start + named + i * record_size;
     block.entries[i].checksum = read_le(record + RECORD_CHECKSUM, 8);
     block.entries[i].mode = static_cast<uint16_t>(read_le(record + RECORD_MODE, 2) & MODE_BITS);
   }

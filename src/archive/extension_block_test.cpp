@@ -130,6 +130,56 @@ TEST(ExtensionBlock, RefusesADamagedBlock) {
   }
 }
 
+// A block for two entries with `named` as its named records, its length
+// and own checksum made to agree.
+std::string block_with_named(const std::string& named) {
+  std::string bytes = named + encode_block({{7, 0}, {8, 0644}});
+  size_t footer = bytes.size() - BLOCK_FOOTER_SIZE;
+  for (int i = 0; i < 4; ++i) bytes[footer + 4 + i] = static_cast<char>(bytes.size() >> 8 * i);
+  uint64_t own = entry_checksum(bytes.data(), footer + 8);
+  for (int i = 0; i < 8; ++i) bytes[footer + 8 + i] = static_cast<char>(own >> 8 * i);
+  return bytes;
+}
+
+TEST(ExtensionBlock, NamedRecordsLeadTheBlockAndAreReadBack) {
+  std::string block = encode_block({{7, 0}, {8, 0644}}, {"Acme Widgets Inc.", "Acme"});
+  EXPECT_EQ(block, block_with_named(std::string("\x01\x11" "Acme Widgets Inc." "\x02\x04" "Acme")));
+  ExtensionBlock read;
+  ASSERT_EQ(decode_block(as_bytes(block), block.size(), 2, read), BLOCK_SOUND);
+  EXPECT_STREQ(read.publisher, "Acme Widgets Inc.");
+  EXPECT_STREQ(read.product, "Acme");
+  EXPECT_EQ(read.entries[1].checksum, 8u);
+  EXPECT_EQ(read.entries[1].mode, 0644);
+  // Without names the block is what it always was.
+  EXPECT_EQ(encode_block({{7, 0}, {8, 0644}}, {}), encode_block({{7, 0}, {8, 0644}}));
+
+  const std::string forty(40, 'N');
+  struct Case {
+    const char* what;
+    std::string named;
+    BlockFault fault;
+    const char* product;
+  } cases[] = {
+      {"a kind of a later writer is skipped", std::string("\x09\x02xy\x02\x01P", 7), BLOCK_SOUND,
+       "P"},
+      {"forty bytes", "\x02\x28" + forty, BLOCK_SOUND, "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"},
+      {"forty-one bytes", "\x02\x29" + forty + "N", BLOCK_BAD_NAMES, ""},
+      {"an empty name", std::string("\x02\x00", 2), BLOCK_BAD_NAMES, ""},
+      {"a control byte", std::string("\x02\x03" "a\x1b" "b", 5), BLOCK_BAD_NAMES, ""},
+      {"a record running into the entries", std::string("\x02\x05" "ab", 4), BLOCK_BAD_NAMES, ""},
+      {"a lone kind byte", std::string("\x02\x01P\x09", 4), BLOCK_BAD_NAMES, ""},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = block_with_named(c.named);
+    ExtensionBlock decoded;
+    EXPECT_EQ(decode_block(as_bytes(bytes), bytes.size(), 2, decoded), c.fault) << c.what;
+    if (c.fault == BLOCK_SOUND) EXPECT_STREQ(decoded.product, c.product) << c.what;
+  }
+  // More room than named records may take is a damaged length.
+  std::string wide = block_with_named(std::string(257, '\x09'));
+  EXPECT_EQ(decode_block(as_bytes(wide), wide.size(), 2, read), BLOCK_BAD_LENGTH);
+}
+
 TEST(ExtensionBlock, EveryChangedByteIsRefusedOrHidesTheBlock) {
   const std::string sound = encode_block({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0755}});
   for (size_t at = 0; at < sound.size(); ++at) {

@@ -209,15 +209,18 @@ TEST_F(IndexReader, ADamagedExtensionBlockIsADamagedBundle) {
     const char* what;
     uint64_t at;
     BlockFault fault;
+    uint8_t flip = 0x01;
   } cases[] = {
       {"a record", layout.block_offset + 3, BLOCK_BAD_CHECKSUM},
       {"the count", footer, BLOCK_BAD_LENGTH},
-      {"the length", footer + 4, BLOCK_BAD_LENGTH},
+      // Longer, the block would have room for named records: its checksum tells.
+      {"the length, longer", footer + 4, BLOCK_BAD_CHECKSUM},
+      {"the length, shorter than its records", footer + 4, BLOCK_BAD_LENGTH, 0x40},
       {"its own checksum", footer + 8, BLOCK_BAD_CHECKSUM},
   };
   for (const Case& c : cases) {
     std::string bytes = layout.bytes;
-    bytes[c.at] ^= 0x01;
+    bytes[c.at] ^= c.flip;
     report.messages.clear();
     EXPECT_EQ(load(bytes), 0) << c.what;
     expect_index_error(INDEX_DAMAGED_BLOCK);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 
 #include "copy/copy.h"
 #include "text/messages.h"
@@ -34,7 +35,15 @@ void format_count(uint64_t value, char* output) {
 void report_space_needed(Ui& ui, uint64_t bytes) {
   char number[24];
   format_count(bytes, number);
-  report_filled(ui, MSG_SPACE, number);
+  // The number goes into the template before the product's name joins it,
+  // so that nothing in the name is taken for a placeholder.
+  Text rest = fill_template(MSG_SPACE, number);
+  if (!rest) {
+    ui.error_box(MSG_MEMORY);
+    return;
+  }
+  std::string message = std::string(MSG_SPACE_LEAD) + ui.product_name() + rest.get();
+  ui.error_box(message.c_str());
 }
 
 int check_disk_space(const Archive& archive, FileLayer& files, Ui& ui, uint64_t& payload_total) {

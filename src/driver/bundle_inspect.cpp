@@ -9,6 +9,7 @@
 #include "archive/stub_mark.h"
 #include "platform/dos_time.h"
 #include "text/cp437.h"
+#include "text/messages.h"
 #include "text/text_helpers.h"
 
 namespace bundlet {
@@ -25,6 +26,7 @@ std::string block_damage(BlockFault fault) {
     case BLOCK_BAD_LENGTH: return "its length, record size and entry count do not agree";
     case BLOCK_BAD_CHECKSUM: return "its own checksum differs";
     case BLOCK_BAD_COUNT: return "it describes another number of entries than the index has";
+    case BLOCK_BAD_NAMES: return "its named records do not fill their room, or hold a name that is none";
     default: return "it cannot be read";
   }
 }
@@ -46,6 +48,13 @@ const char* role_of(int entry) {
     case ENTRY_COPYRIGHT: return "copyright";
     default: return "file";
   }
+}
+
+// The line of a publisher's or product's name.
+std::string name_line(const char* what, const char* name, const char* standing,
+                      const char* where) {
+  if (*name == '\0') return std::string(what) + ": none (" + where + " " + standing + ")";
+  return std::string(what) + ": \"" + cp437_to_utf8(name) + "\"";
 }
 
 // Whether the image entry carries the stub's mark. False with `problem` set
@@ -160,6 +169,8 @@ void list_rows(const Archive& archive, bool has_word, const std::string& word, b
         role_of(i));
   }
   if (!block.present) output.out("no extension block: no checksums or permission bits recorded");
+  output.out(name_line("publisher", block.publisher, DEFAULT_PUBLISHER, "the notice names"));
+  output.out(name_line("product", block.product, DEFAULT_PRODUCT, "the messages say"));
   if (has_word) {
     output.out("acceptance word: \"" + cp437_to_utf8(word) + "\"");
   } else {

@@ -32,6 +32,8 @@ int payload_sound(Archive& archive, PayloadCheck& check, Ui& ui) {
 
 RunEnd run_screens(Archive& archive, FileLayer& target, Ui& ui, PayloadCheck* check) {
   RunEnd end;
+  ui.publisher = archive.block.publisher;
+  ui.product = archive.block.product;
   uint64_t payload_total = 0;
   BeforeCopy before = screens_before_copy(
       archive, ui, [&] { return check_disk_space(archive, target, ui, payload_total); });

@@ -98,5 +98,24 @@ TEST_F(MainSequenceTest, DecliningTheLicenceEndsWithOneAndLeavingTheOverwriteLis
   EXPECT_TRUE(again.bytes_of("DATA.BIN").empty());
 }
 
+TEST_F(MainSequenceTest, ADamagedFileEndsTheRunAsADamagedIndexDoesBeforeAnythingIsWritten) {
+  std::string bundle = build_bundle(spec);
+  size_t data = bundle.find(std::string(3000, 'd'));
+  ASSERT_NE(data, std::string::npos);
+  bundle[data + 2999] = 'D';  // the last byte of the second file
+  files.add_file("README.TXT", "old");
+  terminal.enter().type("AGREE").enter().enter();  // notice, word, accept, the error box
+  EXPECT_EQ(run(bundle), 1);
+  // The user met the error box right after accepting, not the existing
+  // files or the copy.
+  std::string box = terminal.pages_at_read.back().text();
+  EXPECT_NE(box.find("The file index table contains errors."), std::string::npos) << box;
+  EXPECT_NE(box.find("Get a new copy of this program."), std::string::npos) << box;
+  EXPECT_EQ(terminal.keys_left(), 0u);
+  EXPECT_EQ(files.bytes_of("README.TXT"), "old");
+  EXPECT_EQ(files.find("DATA.BIN"), nullptr);
+  EXPECT_TRUE(terminal.restored);
+}
+
 }  // namespace
 }  // namespace bundlet

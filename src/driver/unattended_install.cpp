@@ -74,6 +74,7 @@ bool write_files(UnattendedBundle& bundle, FileLayer& files, const InstallReques
                  const std::string& shown_dir, LineOutput& output) {
   Archive& archive = bundle.archive;
   KeptUi ui;
+  ui.product = archive.block.product;
   uint64_t payload_total = 0;
   if (!check_disk_space(archive, files, ui, payload_total)) {
     output.err(bundle.program + ": " + ui.message);
@@ -191,6 +192,10 @@ int print_licence(UnattendedBundle& bundle, LineOutput& output) {
     output.out("To accept this licence, the word to type is \"" +
                cp437_to_utf8(header.accept_word) + "\".");
   }
+  const ExtensionBlock& block = archive.block;
+  if (block.publisher[0] != '\0' || block.product[0] != '\0') output.out("");
+  if (block.publisher[0] != '\0') output.out("Publisher: " + cp437_to_utf8(block.publisher));
+  if (block.product[0] != '\0') output.out("Product: " + cp437_to_utf8(block.product));
   return 0;
 }
 

@@ -25,8 +25,10 @@ const PanelSpec NOTICE_TABLE[NOTICE_PANELS] = {
     {23, 1, 23, 78, FRAME_NONE, nullptr, 0, TEXT_CENTRED, "Press ENTER to continue"},
 };
 
+// The notice: its lead, the publisher's name, then the template.
+constexpr const char* NOTICE_LEAD = "You are authorized by ";
 constexpr const char* NOTICE_TEMPLATE =
-    "You are authorized by Vantor to copy and distribute '' only.  The files created by '' "
+    " to copy and distribute '' only.  The files created by '' "
     "may be subject to preexisting license agreements which continue to apply.  You must also "
     "reproduce and include the copyright notice on any copy, modification or portion merged "
     "into another program.";
@@ -74,8 +76,9 @@ NoticeBox copyright_box() { return inner_box(COPYRIGHT_PANEL); }
 int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, RowBuffer& buffer) {
   free_rows(buffer);
   std::string title = notice_title(program_name);
-  Text notice = fill_template(NOTICE_TEMPLATE, shown_program_name(program_name).c_str());
-  if (!notice) {
+  Text rest = fill_template(NOTICE_TEMPLATE, shown_program_name(program_name).c_str());
+  std::string notice = rest ? NOTICE_LEAD + std::string(ui.publisher_name()) + rest.get() : "";
+  if (!rest) {
     ui.error_box(MSG_MEMORY);
     return 0;
   }
@@ -85,7 +88,7 @@ int show_notice(Ui& ui, const char* program_name, const LicenceTexts& texts, Row
   table[TITLE_PANEL].title = title.c_str();
   table[TITLE_PANEL].text = or_empty(texts.description.get());
   table[COPYRIGHT_PANEL].text = or_empty(texts.copyright.get());
-  table[NOTICE_PANEL].text = notice.get();
+  table[NOTICE_PANEL].text = notice.c_str();
   if (!compose_panels(ui, table, NOTICE_PANELS, buffer)) return 0;
 
   // A short copyright lets the notice move up to one blank row below it.

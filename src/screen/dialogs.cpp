@@ -1,6 +1,7 @@
 #include "screen/dialogs.h"
 
 #include <algorithm>
+#include <string>
 
 #include "screen/key_loop.h"
 #include "screen/panels.h"
@@ -49,7 +50,8 @@ int message_dialog(Ui& ui, ScreenKind kind, const char* title, const char* body,
 
 int confirm_incomplete(Ui& ui) {
   ui.terminal.beep();
-  int result = message_dialog(ui, ScreenKind::DIALOG_INCOMPLETE, "Copy Incomplete", "The Bundlet software files were not copied.",
+  std::string body = "The " + std::string(ui.product_name()) + " software files were not copied.";
+  int result = message_dialog(ui, ScreenKind::DIALOG_INCOMPLETE, "Copy Incomplete", body.c_str(),
                               "Press ENTER to exit this program.^Press ESC to cancel.",
                               KEY_ENTER | KEY_ESCAPE, ROLE_WARNING);
   if (result == KEY_ENTER) ui.terminal.clear_screen(ROLE_PLAIN);
@@ -59,11 +61,12 @@ int confirm_incomplete(Ui& ui) {
 void show_copy_complete(Ui& ui) {
   ui.terminal.clear_screen(ROLE_PLAIN);
   ui.terminal.beep();
-  message_dialog(ui, ScreenKind::DIALOG_COMPLETE, "Copy Complete",
-                 "Bundlet software files have been copied to the current directory.  "
-                 "A documentation file will be present which will give you further "
-                 "directions for completing the installation.",
-                 EXIT_PROMPT, KEY_ENTER, ROLE_NORMAL);
+  std::string body = std::string(ui.product_name()) +
+                     " software files have been copied to the current directory.  "
+                     "A documentation file will be present which will give you further "
+                     "directions for completing the installation.";
+  message_dialog(ui, ScreenKind::DIALOG_COMPLETE, "Copy Complete", body.c_str(), EXIT_PROMPT,
+                 KEY_ENTER, ROLE_NORMAL);
   ui.terminal.clear_screen(ROLE_PLAIN);
 }
 

@@ -8,6 +8,7 @@
 
 #include "terminal/terminal.h"
 #include "text/error_report.h"
+#include "text/messages.h"
 
 namespace bundlet {
 
@@ -55,7 +56,14 @@ class Ui : public ErrorReport {
     if (watcher != nullptr) watcher->screen_shown(ShownScreen{kind, std::move(title), licence_page});
   }
 
+  // The grantor the notice names and what the messages call the files: the
+  // bundle's own names where it gives them.
+  const char* publisher_name() const { return publisher.empty() ? DEFAULT_PUBLISHER : publisher.c_str(); }
+  const char* product_name() const { return product.empty() ? DEFAULT_PRODUCT : product.c_str(); }
+
   Terminal& terminal;
+  std::string publisher;  // code page 437; empty: DEFAULT_PUBLISHER
+  std::string product;    // code page 437; empty: DEFAULT_PRODUCT
   // Who is told which screen stands (the publisher's preview); none in a run.
   ScreenWatcher* watcher = nullptr;
   // Nesting of error boxes: a box asked for while one is being composed is

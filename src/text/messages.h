@@ -14,13 +14,19 @@ inline constexpr const char* MSG_INDEX =
     "The file index table contains errors.  Get a new copy of this program.";
 inline constexpr const char* MSG_LICENCE_SIZE =
     "License Agreement exceeds the maximum size that can be supported.";
+// The free-space message: its lead, the product's name, then its rest.
+inline constexpr const char* MSG_SPACE_LEAD = "There is not enough space to copy the ";
 inline constexpr const char* MSG_SPACE =
-    "There is not enough space to copy the Bundlet software files.  "
-    "A minimum of '' bytes are required.";
+    " software files.  A minimum of '' bytes are required.";
 inline constexpr const char* MSG_CREATE =
     "An error was encountered while trying to create a file.";
 inline constexpr const char* MSG_WRITE =
     "An error was encountered while writing to the output file.";
+
+// The names a bundle shows when it gives none of its own: the grantor on
+// the notice, and what the messages call the files.
+inline constexpr const char* DEFAULT_PUBLISHER = "Vantor";
+inline constexpr const char* DEFAULT_PRODUCT = "Bundlet";
 
 // Appended to every message by the error box.
 inline constexpr const char* CLOSING_SENTENCE = "  The copy program cannot continue.";

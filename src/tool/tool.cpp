@@ -26,7 +26,8 @@ struct CommandHelp {
 constexpr CommandHelp COMMANDS[] = {
     {"pack",
      "bundlet pack -o OUT --description FILE --licence FILE --copyright FILE\n"
-     "                    [--accept-word WORD] [--stub PATH] FILE [--as NAME]...\n",
+     "                    [--accept-word WORD] [--publisher NAME] [--product NAME]\n"
+     "                    [--stub PATH] FILE [--as NAME]...\n",
      "Writes the bundle OUT: the stub program followed by the three texts and up\n"
      "to 51 FILEs, stored under their base names (at most 12 bytes) with their\n"
      "modification times. OUT appears whole or not at all; it may not be one of\n"
@@ -39,6 +40,11 @@ constexpr CommandHelp COMMANDS[] = {
      "  --copyright FILE      shown under the description (6 rows of 72 columns)\n"
      "  --accept-word WORD    the word to type on the last licence page; a licence\n"
      "                        may instead begin with the header @WORD@\n"
+     "  --publisher NAME      who grants the right to copy and distribute the bundle,\n"
+     "                        named on the notice (\"You are authorized by NAME ...\");\n"
+     "                        without it the notice names Vantor\n"
+     "  --product NAME        what the messages call the files (\"The NAME software\n"
+     "                        files were not copied.\"); without it, Bundlet\n"
      "  --stub PATH           the program a bundle is made of; by default the\n"
      "                        bundlet-sfx installed with this tool\n"
      "\n"
@@ -50,16 +56,19 @@ constexpr CommandHelp COMMANDS[] = {
      "RTF, HTML and word processors' files are refused.\n"
      "\n"
      "With SOURCE_DATE_EPOCH set, no file is dated later than it. Dates are\n"
-     "stored in local time: TZ=UTC makes a bundle the same in every time zone.\n",
-     "--output= --description= --licence= --copyright= --accept-word= --stub= --as="},
+     "stored in local time: TZ=UTC makes a bundle the same in every time zone.\n"
+     "\n"
+     "Names are converted as the texts are and hold at most 40 bytes.\n",
+     "--output= --description= --licence= --copyright= --accept-word= --publisher= --product= "
+     "--stub= --as="},
     {"list", "bundlet list [--long | --json] BUNDLE\n",
-     "Shows every entry of BUNDLE with its size, date and permission bits, and\n"
-     "the acceptance word.\n"
+     "Shows every entry of BUNDLE with its size, date and permission bits, the\n"
+     "publisher's and product's names, and the acceptance word.\n"
      "\n"
      "  --long    adds each entry's offset and checksum\n"
      "  --json    prints one JSON document instead: every entry with its name,\n"
      "            role, size, offset, date (ISO 8601, local time), mode and\n"
-     "            checksum, and the acceptance word\n",
+     "            checksum, the names and the acceptance word\n",
      "--long --json"},
     {"verify", "bundlet verify [--json] BUNDLE\n",
      "Checks that BUNDLE will run and recomputes the checksum of every entry;\n"

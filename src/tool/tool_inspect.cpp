@@ -25,6 +25,7 @@ std::string block_damage(BlockFault fault) {
     case BLOCK_BAD_LENGTH: return "its length, record size and entry count do not agree";
     case BLOCK_BAD_CHECKSUM: return "its own checksum differs";
     case BLOCK_BAD_COUNT: return "it describes another number of entries than the index has";
+    case BLOCK_BAD_NAMES: return "its named records do not fill their room, or hold a name that is none";
     default: return "it cannot be read";
   }
 }
@@ -182,6 +183,11 @@ std::string json_string(const std::string& text) {
   return quoted + "\"";
 }
 
+// A publisher's or product's name, or null when the bundle gives none.
+std::string json_name(const char* name) {
+  return *name == '\0' ? "null" : json_string(cp437_to_utf8(name));
+}
+
 // ISO 8601 of a DOS date and time, which know no zone: the packer's local
 // time. null without a date.
 std::string json_date(uint16_t date, uint16_t time) {
@@ -214,6 +220,8 @@ void write_json(std::ostream& out, const std::string& path, const Archive& archi
   out << "  \"extension_block\": " << (block.present ? "true" : "false") << ",\n"
       << "  \"accept_word\": "
       << (listing.has_word ? json_string(cp437_to_utf8(listing.word)) : "null") << ",\n"
+      << "  \"publisher\": " << json_name(block.publisher) << ",\n"
+      << "  \"product\": " << json_name(block.product) << ",\n"
       << "  \"entries\": [";
   for (int i = 0; i < archive.index.entry_count; ++i) {
     const IndexRecord& record = archive.index.records[i];

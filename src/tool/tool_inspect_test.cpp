@@ -33,6 +33,8 @@ TEST_F(Tool, ListShowsEveryEntryAndTheAcceptanceWord) {
             "  file\n"
             "    5  B.BIN                  4          89  2107-12-31 23:59:58  0750  " + sum(89, 4) +
             "  file\n"
+            "publisher: none (the notice names Vantor)\n"
+            "product: none (the messages say Bundlet)\n"
             "acceptance word: \"AGREE\"\n");
 
   ASSERT_EQ(pack({path("A.TXT")}).status, 0);

@@ -60,7 +60,7 @@ class Mistakes : public Tool {
 TEST_F(Mistakes, EachGetsOneLineThatSaysWhatToDo) {
   const std::vector<std::string> pack_words = {
       "pack", "-o", "%OUT", "--description", "%desc.txt", "--licence", "%lic.txt",
-      "--copyright", "%copy.txt", "--stub", "%STUB"};
+      "--copyright", "%copy.txt", "--stub", "%STUB", "--publisher", "Demo Publisher"};
   auto pack_with = [&](std::vector<std::string> extra) {
     std::vector<std::string> words = pack_words;
     for (const std::string& word : extra) {

@@ -13,6 +13,7 @@
 #include "platform/publish.h"
 #include "text/cp437.h"
 #include "tool/pack_text.h"
+#include "text/messages.h"
 #include "tool/tool_internal.h"
 
 namespace bundlet {
@@ -214,9 +215,46 @@ void take_accept_word(const std::string& word, BundleSpec& spec) {
   if (spec.licence.rfind("@" + word + "@", 0) != 0) spec.accept_word = word;
 }
 
+// A publisher's or product's name given as `option`, converted as the
+// texts are; false with `problem` when it cannot be stored.
+bool take_name(const std::string& option, const std::string& utf8, std::string& name,
+               std::string& problem, std::ostream& err) {
+  PackText converted = convert_pack_text(utf8);
+  if (!converted.refusal.empty()) {
+    problem = option + ": " + converted.refusal;
+    return false;
+  }
+  if (!converted.problems.empty()) {
+    // A name is one line: its problems are told by column.
+    std::string where = converted.problems.front();
+    if (where.rfind("1:", 0) == 0) where = "column " + where.substr(2);
+    problem = option + " \"" + utf8 + "\": " + where;
+    return false;
+  }
+  name = converted.bytes;
+  if (name.size() > static_cast<size_t>(MAX_BUNDLE_NAME)) {
+    problem = option + " \"" + utf8 + "\" is " + std::to_string(name.size()) +
+              " bytes in code page 437; at most " + std::to_string(MAX_BUNDLE_NAME) + " fit";
+    return false;
+  }
+  if (!storable_name(name)) {
+    problem = option + " takes a name of printable characters on one line";
+    return false;
+  }
+  for (const std::string& note : converted.notes) err << "bundlet: note: " << option << ": " << note << "\n";
+  return true;
+}
+
 bool gather(const CommandLine& line, WholeFiles& whole, BundleSpec& spec, std::string& problem,
             std::ostream& err) {
   const auto& options = line.options;
+  for (const auto& [option, name] : {std::pair{"--publisher", &spec.names.publisher},
+                                     std::pair{"--product", &spec.names.product}}) {
+    auto given = options.find(option);
+    if (given != options.end() && !take_name(option, given->second, *name, problem, err)) {
+      return false;
+    }
+  }
   if (!read_texts(line, whole, spec, err)) return false;
   auto word = options.find("--accept-word");
   if (word != options.end()) {
@@ -370,6 +408,11 @@ int pack_command(const CommandLine& line, ToolFiles io, std::ostream& out, std::
   std::string problem = check_output(line, io.whole);
   uint64_t size = 0;
   if (problem.empty() && gather(line, io.whole, spec, problem, err)) {
+    if (spec.names.publisher.empty()) {
+      err << "bundlet: note: the notice names " << DEFAULT_PUBLISHER << " as the grantor (\"You are "
+             "authorized by " << DEFAULT_PUBLISHER << " to copy and distribute ...\"); name "
+             "yourself with --publisher NAME\n";
+    }
     warn_if_too_long("description", spec.description, description_box(), err);
     warn_if_too_long("copyright", spec.copyright, copyright_box(), err);
     if (write_output(line.options.at("--output"), spec, io, size, problem)) {

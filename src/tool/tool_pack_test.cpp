@@ -13,7 +13,7 @@ TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
   fs::permissions(dir / "B.BIN", fs::perms(07640));
   Result result = pack({"--accept-word", "AGREE", path("A.TXT"), path("B.BIN")});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, PUBLISHER_NOTE);
 
   BundleBuilder expected;
   expected.image(STUB_IMAGE).description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
@@ -22,6 +22,47 @@ TEST_F(Tool, PackStoresTheBundleTheWriterDescribes) {
   expected.file("B.BIN", std::string("\0\1\2\xff", 4), 0, 0, 0640);
   EXPECT_EQ(read("OUT"), expected.bytes());
   EXPECT_NE(fs::status(dir / "OUT").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(Tool, PackStoresThePublishersNamesOrRefusesThemInOneLine) {
+  touch("A.TXT", "2024-03-05 14:30:10");
+  fs::permissions(dir / "A.TXT", fs::perms(0644));
+  Result named = pack({"--publisher", "Acme Widgets Inc.", "--product=Acme\u2122", path("A.TXT")});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err, "bundlet: note: --product: 1 character stored in plain form: \u2122 as (TM)\n");
+  BundleBuilder expected;
+  expected.image(STUB_IMAGE).description("Demo kit \x82t\x82\n").licence("Terms of use.\n");
+  expected.copyright("\xC9(c) 2026\xBB\n").file("A.TXT", "alpha\n", 22629, 29637, 0644);
+  expected.spec.names = {"Acme Widgets Inc.", "Acme(TM)"};
+  EXPECT_EQ(read("OUT"), expected.bytes());
+  std::string listed = run({"list", path("OUT")}).out;
+  EXPECT_NE(listed.find("publisher: \"Acme Widgets Inc.\"\nproduct: \"Acme(TM)\"\n"),
+            std::string::npos)
+      << listed;
+  std::string licence = run({"licence", path("OUT")}).out;
+  EXPECT_NE(licence.find("\nPublisher: Acme Widgets Inc.\nProduct: Acme(TM)\n"), std::string::npos)
+      << licence;
+  fs::remove(dir / "OUT");
+
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"--publisher", std::string(41, 'P')},
+       "--publisher \"" + std::string(41, 'P') + "\" is 41 bytes in code page 437; at most 40 fit"},
+      {{"--product", "Acme\nTools"}, "--product takes a name of printable characters on one line"},
+      {{"--product", ""}, "--product takes a name of printable characters on one line"},
+      {{"--publisher", "Caf\u00e9 \u2603"},
+       "--publisher \"Caf\u00e9 \u2603\": column 6: character U+2603 is not in code page 437"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = c.words;
+    words.push_back(path("A.TXT"));
+    Result refused = pack(words);
+    EXPECT_EQ(refused.status, 1) << c.message;
+    EXPECT_EQ(refused.err, "bundlet: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir / "OUT")) << c.message;
+  }
 }
 
 TEST_F(Tool, PackReplacesTheOutputAsAWhole) {
@@ -112,11 +153,12 @@ TEST_F(Tool, PackWarnsWhenTheNoticeCannotShowATextWhole) {
                         path("A.TXT")});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err,
+            PUBLISHER_NOTE +
             "bundlet: warning: the description takes 4 rows; the notice shows 3 rows of 70 "
             "columns, the rest is cut off\n"
             "bundlet: warning: the copyright takes 7 rows; the notice shows 6 rows of 72 "
             "columns, the rest is cut off\n");
-  EXPECT_EQ(pack({path("A.TXT")}).err, "");
+  EXPECT_EQ(pack({path("A.TXT")}).err, PUBLISHER_NOTE);
 }
 
 TEST(PlacedRows, CountsRowsAsTheNoticePlacesText) {
@@ -160,7 +202,7 @@ TEST(ToolInMemory, PacksIntoTheWriterAndListsThroughTheFileLayer) {
   EXPECT_EQ(run_tool(static_cast<int>(argv.size()), argv.data(), {refusing, whole}, refused_out,
                      refused_err),
             1);
-  EXPECT_EQ(refused_err.str(), "bundlet: OUT: could not be written\n");
+  EXPECT_EQ(refused_err.str(), PUBLISHER_NOTE + "bundlet: OUT: could not be written\n");
 }
 
 // The names in the test's folder that a failed pack could have left.
@@ -219,7 +261,7 @@ TEST_F(Tool, PackToldEveryTextProblemAtOnceAndByHowMuchALicenceIsTooLong) {
   EXPECT_EQ(typographic.status, 0) << typographic.err;
   EXPECT_EQ(typographic.err, "bundlet: note: " + path("typo.txt") +
                                  ": 4 characters stored in plain form: \u201c as \", "
-                                 "\u201d as \", \u2014 as --, \u2026 as ...\n");
+                                 "\u201d as \", \u2014 as --, \u2026 as ...\n" + PUBLISHER_NOTE);
   fs::remove(dir / "OUT");
 
   Result three = pack({"--licence", path("three.txt"), path("A.TXT")});

@@ -32,6 +32,11 @@
 namespace bundlet {
 
 
+// What pack says once when no --publisher is given.
+inline const std::string PUBLISHER_NOTE =
+    "bundlet: note: the notice names Vantor as the grantor (\"You are authorized by Vantor to "
+    "copy and distribute ...\"); name yourself with --publisher NAME\n";
+
 // A stub as pack accepts it: a program image that carries the mark.
 inline const std::string STUB_IMAGE = "#!stub image" + stub_mark();
 

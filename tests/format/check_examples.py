@@ -98,6 +98,35 @@ def main(bundlet, examples, work):
         check((entry.date, entry.time) == dos_time(path), "%s keeps its date and time" % path)
     check(bundle.accept_word() == b"AGREE", "the licence carries its word")
     check_block(bundle, files)
+    check_names(bundlet, texts, files, work)
+
+
+def check_names(bundlet, texts, files, work):
+    """The publisher's names in their records, read apart; unknown kinds skipped."""
+    path = os.path.join(work, "NAMED")
+    packed = run(bundlet, "pack", "-o", path, "--description", texts[0], "--licence", texts[1],
+                 "--copyright", texts[2], "--publisher", "Acme Widgets Inc.",
+                 "--product", "Acme™", *files)
+    check(packed.returncode == 0, "pack with names succeeds: " + packed.stderr.strip())
+    if packed.returncode != 0:
+        return
+    with open(path, "rb") as f:
+        bundle = Bundle(f.read())
+    check(bundle.block.names == {"publisher": b"Acme Widgets Inc.", "product": b"Acme(TM)"},
+          "the names are read back: %r" % bundle.block.names)
+    named = bundle.data[bundle.block.offset:bundle.block.offset + 2 + 17 + 2 + 8]
+    check(named == b"\x01\x11Acme Widgets Inc.\x02\x08Acme(TM)",
+          "named records lead the block: %r" % named)
+    listed = run(bundlet, "list", path)
+    check(listed.stdout == bundle.listing(),
+          "bundlet list matches the reader:\n" + listed.stdout + "---\n" + bundle.listing())
+    listed_json = run(bundlet, "list", "--json", path)
+    check(json.loads(listed_json.stdout) == bundle.document(path),
+          "list --json names the publisher and product as the reader reads them")
+    # A record of a kind the reader does not know is skipped.
+    area = b"\x09\x03xyz" + bundle.block.raw[:bundle.block.raw.index(b"\x02\x08")]
+    check(Bundle.read_names(area) == {"publisher": b"Acme Widgets Inc."},
+          "an unknown kind is skipped")
 
 
 def check_json(bundlet, bundle, bundle_path, work):

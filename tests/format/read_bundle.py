@@ -18,6 +18,9 @@ ROLES = ["image", "description", "licence", "copyright"]
 BLOCK_SIGNATURE = b"\x89BUNDLET"
 FOOTER = struct.Struct("<HHIQ8s")  # count, record size, length, own checksum, signature
 BLOCK_RECORD = struct.Struct("<QH")  # checksum, mode; the rest of a record is ignored
+MAX_NAMED_AREA = 256
+NAMED_KINDS = {1: "publisher", 2: "product"}  # other kinds are skipped
+MAX_NAME = 40
 
 
 def shown(name):
@@ -47,6 +50,7 @@ class Block:
         self.offset = offset
         self.raw = raw
         self.record_size = record_size
+        self.names = {}  # "publisher", "product": bytes in code page 437
 
 
 class Bundle:
@@ -78,7 +82,8 @@ class Bundle:
         count, record_size, length, checksum, _ = FOOTER.unpack(self.data[end - FOOTER.size:end])
         if not 12 <= record_size <= 64 or count >= MAX_RECORDS:
             raise ValueError("extension block: bad record size or count")
-        if length != count * record_size + FOOTER.size or length > end:
+        named = length - count * record_size - FOOTER.size
+        if not 0 <= named <= MAX_NAMED_AREA or length > end:
             raise ValueError("extension block: bad length")
         raw = self.data[end - length:end]
         if xxh3_64(raw[:length - 16]) != checksum:
@@ -87,10 +92,29 @@ class Bundle:
             raise ValueError("extension block: describes %d entries, the index %d"
                              % (count, len(self.entries)))
         block = Block(end - length, raw, record_size)
+        block.names = self.read_names(raw[:named])
         for position, entry in enumerate(self.entries):
-            entry.checksum, mode = BLOCK_RECORD.unpack_from(raw, position * record_size)
+            entry.checksum, mode = BLOCK_RECORD.unpack_from(raw, named + position * record_size)
             entry.mode = mode & 0o777
         return block
+
+    @staticmethod
+    def read_names(area):
+        """The named records that fill `area`: kind, length, bytes each."""
+        names = {}
+        at = 0
+        while at < len(area):
+            if len(area) - at < 2 or len(area) - at - 2 < area[at + 1]:
+                raise ValueError("extension block: named records do not fill their room")
+            kind, length = area[at], area[at + 1]
+            name = area[at + 2:at + 2 + length]
+            at += 2 + length
+            if kind not in NAMED_KINDS:
+                continue
+            if not 1 <= length <= MAX_NAME or any(b < 0x20 or b == 0x7F for b in name):
+                raise ValueError("extension block: a %s name that is none" % NAMED_KINDS[kind])
+            names[NAMED_KINDS[kind]] = name
+        return names
 
     def damaged_entries(self):
         """Positions of the entries whose bytes differ from their checksum."""
@@ -126,6 +150,13 @@ class Bundle:
                              checksum, e.role))
         if self.block is None:
             lines.append("no extension block: no checksums or permission bits recorded")
+        names = self.block.names if self.block is not None else {}
+        for kind, standing in (("publisher", "the notice names Vantor"),
+                               ("product", "the messages say Bundlet")):
+            if kind in names:
+                lines.append('%s: "%s"' % (kind, names[kind].decode("cp437")))
+            else:
+                lines.append("%s: none (%s)" % (kind, standing))
         word = self.accept_word()
         if word is None:
             lines.append('acceptance word: none (the licence has no "@" header)')
@@ -153,8 +184,11 @@ class Bundle:
             if verified:
                 entry["damaged"] = None if self.block is None else e.position in damaged
             entries.append(entry)
+        names = self.block.names if self.block is not None else {}
         document = {"bundle": path, "extension_block": self.block is not None,
                     "accept_word": None if word is None else word.decode("cp437"),
+                    "publisher": names["publisher"].decode("cp437") if "publisher" in names else None,
+                    "product": names["product"].decode("cp437") if "product" in names else None,
                     "entries": entries}
         if verified:
             document["ok"] = not damaged
