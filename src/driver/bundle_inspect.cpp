@@ -57,43 +57,65 @@ std::string name_line(const char* what, const char* name, const char* standing,
   return std::string(what) + ": \"" + cp437_to_utf8(name) + "\"";
 }
 
-// Whether the image entry carries the stub's mark. False with `problem` set
-// when the image cannot be read.
-bool image_carries_mark(UnattendedBundle& bundle, std::string& problem) {
-  Archive& archive = bundle.archive;
-  std::string image;
-  uint32_t size = archive.index.records[ENTRY_IMAGE].size;
-  for (uint32_t done = 0; done < size;) {
-    uint32_t count = std::min<uint32_t>(32768, size - done);
-    Block piece;
-    if (!load_entry(archive, ENTRY_IMAGE, done, count, piece)) {
-      problem = bundle.report.message;
-      return false;
-    }
-    image.append(reinterpret_cast<const char*>(piece.get()), count);
-    done += count;
-  }
-  return carries_stub_mark(image);
-}
-
-// Whether the bytes of `entry` are those the extension block records; 0
-// after a failed read.
-int entry_matches(Archive& archive, int entry, bool& same) {
+// Hands every piece of `entry`, 32 KiB at the most, to `take`. 0 after a
+// failed read (the archive's report has the message).
+template <typename Take>
+int read_pieces(Archive& archive, int entry, Take take) {
   constexpr uint32_t PIECE = 32768;
-  EntryChecksum checksum;
   uint32_t size = archive.index.records[entry].size;
   for (uint32_t done = 0; done < size;) {
     uint32_t count = std::min(PIECE, size - done);
     Block piece;
     if (!load_entry(archive, entry, done, count, piece)) return 0;
-    checksum.add(piece.get(), count);
+    take(piece.get(), count);
     done += count;
   }
-  same = checksum.value() == archive.block.entries[entry].checksum;
   return 1;
 }
 
+// Whether the image entry carries the stub's mark. 0 after a failed read.
+int image_carries_mark(Archive& archive, bool& carries) {
+  std::string image;
+  int read = read_pieces(archive, ENTRY_IMAGE, [&](const uint8_t* bytes, uint32_t count) {
+    image.append(reinterpret_cast<const char*>(bytes), count);
+  });
+  carries = read && carries_stub_mark(image);
+  return read;
+}
+
 }  // namespace
+
+int entry_matches(Archive& archive, int entry, bool& same) {
+  EntryChecksum checksum;
+  int read = read_pieces(archive, entry, [&](const uint8_t* bytes, uint32_t count) {
+    checksum.add(bytes, count);
+  });
+  same = read && checksum.value() == archive.block.entries[entry].checksum;
+  return read;
+}
+
+std::string run_refusal(Archive& archive, const KeptReport& report) {
+  const IndexRecord* records = archive.index.records;
+  if (!licence_fits(records[ENTRY_LICENCE].size)) {
+    return licence_size_refusal(records[ENTRY_LICENCE].size);
+  }
+  for (int entry = ENTRY_DESCRIPTION; entry <= ENTRY_COPYRIGHT; ++entry) {
+    // A text is read with the byte behind it, in one block.
+    uint64_t end = uint64_t{records[entry].offset} + records[entry].size + 1;
+    if (records[entry].size >= MAX_ENTRY_READ) {
+      return entry_words(archive, entry) + " is " + std::to_string(records[entry].size) +
+             " bytes; a text may have at most " + std::to_string(MAX_ENTRY_READ - 1);
+    }
+    if (end > archive.file_size) {
+      return entry_words(archive, entry) + " ends at the end of the file; the byte read "
+             "behind a text is missing";
+    }
+  }
+  bool carries = false;
+  if (!image_carries_mark(archive, carries)) return report.message;
+  if (!carries) return entry_words(archive, ENTRY_IMAGE) + " " + stub_mark_missing();
+  return "";
+}
 
 // Why read_index refused the bundle, in the publisher's words.
 std::string index_refusal(const Archive& archive, const std::string& message) {
@@ -191,26 +213,7 @@ int list_bundle(UnattendedBundle& bundle, LineOutput& output) {
 
 int verify_bundle(UnattendedBundle& bundle, LineOutput& output) {
   const Archive& archive = bundle.archive;
-  const IndexRecord* records = archive.index.records;
-  std::string problem;
-  if (records[ENTRY_LICENCE].size > LICENCE_SIZE_LIMIT) {
-    problem = "the licence entry is " + std::to_string(records[ENTRY_LICENCE].size) +
-              " bytes; at most " + std::to_string(LICENCE_SIZE_LIMIT) + " are accepted";
-  }
-  for (int entry = ENTRY_DESCRIPTION; problem.empty() && entry <= ENTRY_COPYRIGHT; ++entry) {
-    // A text is read with the byte behind it, in one block.
-    uint64_t end = uint64_t{records[entry].offset} + records[entry].size + 1;
-    if (records[entry].size >= MAX_ENTRY_READ) {
-      problem = entry_words(archive, entry) + " is " + std::to_string(records[entry].size) +
-                " bytes; a text may have at most " + std::to_string(MAX_ENTRY_READ - 1);
-    } else if (end > archive.file_size) {
-      problem = entry_words(archive, entry) + " ends at the end of the file; the byte read "
-                "behind a text is missing";
-    }
-  }
-  if (problem.empty() && !image_carries_mark(bundle, problem)) {
-    if (problem.empty()) problem = entry_words(archive, ENTRY_IMAGE) + " " + stub_mark_missing();
-  }
+  std::string problem = run_refusal(bundle.archive, bundle.report);
   if (!problem.empty()) {
     output.err(bundle.about + ": " + problem);
     return 1;

@@ -21,6 +21,15 @@ int read_accept_word(Archive& archive, bool& has_word, std::string& word);
 void list_rows(const Archive& archive, bool has_word, const std::string& word, bool wide,
                LineOutput& output);
 
+// Why the run would refuse the bundle, though its index reads (a licence
+// over the limit, a text it cannot read, an image without the stub's mark);
+// "" when it would run. A failed read gives the message `report` kept.
+std::string run_refusal(Archive& archive, const KeptReport& report);
+
+// Whether the bytes of `entry` are those the extension block records. 0
+// after a failed read (the archive's report has the message).
+int entry_matches(Archive& archive, int entry, bool& same);
+
 // The list of the bundle, its acceptance word read. The exit status.
 int list_bundle(UnattendedBundle& bundle, LineOutput& output);
 

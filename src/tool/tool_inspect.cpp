@@ -125,46 +125,6 @@ bool is_regular_input(WholeFiles& whole, const std::string& path, std::ostream& 
 
 namespace {
 
-// Whether the image entry carries the stub's mark. False with `problem` set
-// when the image cannot be read.
-bool image_carries_mark(OpenBundle& bundle, std::string& problem) {
-  Archive& archive = bundle.archive;
-  std::string image;
-  uint32_t size = archive.index.records[ENTRY_IMAGE].size;
-  for (uint32_t done = 0; done < size;) {
-    uint32_t count = std::min<uint32_t>(32768, size - done);
-    Block piece;
-    if (!load_entry(archive, ENTRY_IMAGE, done, count, piece)) {
-      problem = bundle.report.message;
-      return false;
-    }
-    image.append(reinterpret_cast<const char*>(piece.get()), count);
-    done += count;
-  }
-  return carries_stub_mark(image);
-}
-
-// Whether the bytes of `entry` are those the extension block records; 0
-// after a failed read.
-int entry_matches(Archive& archive, int entry, bool& same) {
-  constexpr uint32_t PIECE = 32768;
-  EntryChecksum checksum;
-  uint32_t size = archive.index.records[entry].size;
-  for (uint32_t done = 0; done < size;) {
-    uint32_t count = std::min(PIECE, size - done);
-    Block piece;
-    if (!load_entry(archive, entry, done, count, piece)) return 0;
-    checksum.add(piece.get(), count);
-    done += count;
-  }
-  same = checksum.value() == archive.block.entries[entry].checksum;
-  return 1;
-}
-
-}  // namespace
-
-namespace {
-
 // A JSON string of UTF-8 `text`.
 std::string json_string(const std::string& text) {
   std::string quoted = "\"";
@@ -252,28 +212,6 @@ void write_rows(std::ostream& out, const Archive& archive, const Listing& listin
   list_rows(archive, listing.has_word, listing.word, wide, lines);
 }
 
-// Why the bundle would not run, though its index reads; "" when it would.
-std::string run_refusal(OpenBundle& bundle) {
-  const Archive& archive = bundle.archive;
-  const IndexRecord* records = archive.index.records;
-  std::string problem;
-  if (!licence_fits(records[ENTRY_LICENCE].size)) problem = licence_size_refusal(records[ENTRY_LICENCE].size);
-  for (int entry = ENTRY_DESCRIPTION; problem.empty() && entry <= ENTRY_COPYRIGHT; ++entry) {
-    // A text is read with the byte behind it, in one block.
-    uint64_t end = uint64_t{records[entry].offset} + records[entry].size + 1;
-    if (records[entry].size >= MAX_ENTRY_READ) {
-      problem = entry_words(archive, entry) + " is " + std::to_string(records[entry].size) +
-                " bytes; a text may have at most " + std::to_string(MAX_ENTRY_READ - 1);
-    } else if (end > archive.file_size) {
-      problem = entry_words(archive, entry) + " ends at the end of the file; the byte read "
-                "behind a text is missing";
-    }
-  }
-  if (problem.empty() && !image_carries_mark(bundle, problem)) {
-    if (problem.empty()) problem = entry_words(archive, ENTRY_IMAGE) + " " + stub_mark_missing();
-  }
-  return problem;
-}
 
 }  // namespace
 
@@ -301,7 +239,7 @@ int verify_command(const std::string& path, const CommandLine& line, ToolFiles i
   if (!open_bundle(bundle, path, io.whole, err)) return EXIT_REFUSED;
   Archive& archive = bundle.archive;
   Listing listing;
-  listing.problem = run_refusal(bundle);
+  listing.problem = run_refusal(bundle.archive, bundle.report);
   if (listing.problem.empty() && archive.block.present) {
     for (int entry = 0; entry < archive.index.entry_count; ++entry) {
       bool same = false;
