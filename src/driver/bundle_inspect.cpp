@@ -13,8 +13,6 @@
 #include "text/text_helpers.h"
 
 namespace bundlet {
-namespace {
-
 
 std::string entry_words(const Archive& archive, int entry) {
   return "entry " + std::to_string(entry) + " (\"" +
@@ -49,6 +47,8 @@ const char* role_of(int entry) {
     default: return "file";
   }
 }
+
+namespace {
 
 // The line of a publisher's or product's name.
 std::string name_line(const char* what, const char* name, const char* standing,

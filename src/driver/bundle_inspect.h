@@ -8,6 +8,18 @@
 
 namespace bundlet {
 
+// "entry N ("NAME")", the name escaped, as messages about an entry say it.
+std::string entry_words(const Archive& archive, int entry);
+
+// What is wrong with a damaged extension block, in words.
+std::string block_damage(BlockFault fault);
+
+// A DOS date and time as "YYYY-MM-DD hh:mm:ss"; "-" for none.
+std::string date_and_time(uint16_t date, uint16_t time);
+
+// "image", "description", "licence", "copyright" or "file".
+const char* role_of(int entry);
+
 // Why read_index refused the bundle, in words for whoever handles it;
 // `message` is the run's own, used when the index names no fault.
 std::string index_refusal(const Archive& archive, const std::string& message);

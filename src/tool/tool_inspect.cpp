@@ -15,21 +15,6 @@
 namespace bundlet {
 namespace {
 
-std::string entry_words(const Archive& archive, int entry) {
-  return "entry " + std::to_string(entry) + " (\"" +
-         escaped(trimmed_name(archive.index.records[entry].name)) + "\")";
-}
-
-std::string block_damage(BlockFault fault) {
-  switch (fault) {
-    case BLOCK_BAD_LENGTH: return "its length, record size and entry count do not agree";
-    case BLOCK_BAD_CHECKSUM: return "its own checksum differs";
-    case BLOCK_BAD_COUNT: return "it describes another number of entries than the index has";
-    case BLOCK_BAD_NAMES: return "its named records do not fill their room, or hold a name that is none";
-    default: return "it cannot be read";
-  }
-}
-
 // The bytes at the start of a file searched for the stub's mark: the
 // stub's whole image.
 constexpr uint32_t STUB_SEARCH_BYTES = 4 << 20;
@@ -82,25 +67,6 @@ std::string refusal(OpenBundle& bundle, const std::string& path) {
              block_damage(archive.block_fault);
     default:
       return path + ": " + bundle.report.message;
-  }
-}
-
-std::string date_and_time(uint16_t date, uint16_t time) {
-  if (date == 0) return "-";
-  DosMoment moment = unpack_dos_time(date, time);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", moment.year, moment.month,
-                moment.day, moment.hour, moment.minute, moment.second);
-  return text;
-}
-
-const char* role_of(int entry) {
-  switch (entry) {
-    case ENTRY_IMAGE: return "image";
-    case ENTRY_DESCRIPTION: return "description";
-    case ENTRY_LICENCE: return "licence";
-    case ENTRY_COPYRIGHT: return "copyright";
-    default: return "file";
   }
 }
 
