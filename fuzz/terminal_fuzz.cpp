@@ -47,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decode_all(data, size, true, &description);
     for (bool utf8 : {true, false}) {
       ScreenOutput output(description, utf8, usable_colours(description, false));
+      // Every character and every attribute, the attribute changing every
+      // seventh cell as on a real page (runs of one look), not at each cell:
+      // a look's bytes can be kilobytes long in an arbitrary entry.
       TextPage page;
       for (int cell = 0; cell < SCREEN_ROWS * SCREEN_COLUMNS; ++cell) {
         page.cells[cell * 2] = static_cast<uint8_t>(cell);
-        page.cells[cell * 2 + 1] = static_cast<uint8_t>(cell * 7);
+        page.cells[cell * 2 + 1] = static_cast<uint8_t>((cell / 7) * 9);
       }
       output.show(page, PageCursor{true, 23, 17}, 25, 80);
       output.show_size_request(40);

@@ -107,6 +107,12 @@ ScreenOutput::ScreenOutput(const TerminalDescription& description, bool utf8, in
       if (letter < 128) line_drawing_[letter] = pairs[i + 1];
     }
   }
+  if (const char* reset = description.get(CAP_EXIT_ATTRIBUTES)) {
+    reset_ = fill_parameters(reset);
+    const char* line_drawing_off = description.get(CAP_EXIT_ALT_CHARSET);
+    reset_leaves_line_drawing_ =
+        line_drawing_off != nullptr && std::strstr(reset, line_drawing_off) != nullptr;
+  }
 }
 
 bool ScreenOutput::fits(int lines, int columns) {
@@ -128,21 +134,15 @@ void ScreenOutput::move_to(std::string& out, int line, int column) {
 }
 
 void ScreenOutput::reset_attributes(std::string& out) {
-  const char* reset = description_.get(CAP_EXIT_ATTRIBUTES);
-  if (reset != nullptr) {
-    out += fill_parameters(reset);
-    const char* line_drawing_off = description_.get(CAP_EXIT_ALT_CHARSET);
-    if (line_drawing_off != nullptr && std::strstr(reset, line_drawing_off) != nullptr) {
-      line_drawing_on_ = 0;
-    }
-  }
+  out += reset_;
+  if (reset_leaves_line_drawing_) line_drawing_on_ = 0;
   // The terminal's own colours now, not one of ours.
   look_known_ = false;
 }
 
-void ScreenOutput::set_look(std::string& out, const CellLook& look) {
-  if (look_known_ && look == look_) return;
-  reset_attributes(out);
+// From the terminal's own colours to `look`: the reset, then what differs.
+std::string ScreenOutput::look_bytes(const CellLook& look) const {
+  std::string out = reset_;
   if (look.bold) out += fill_parameters(description_.get(CAP_ENTER_BOLD));
   if (look.reverse) out += fill_parameters(description_.get(CAP_ENTER_REVERSE));
   if (colours_ > 0) {
@@ -156,6 +156,19 @@ void ScreenOutput::set_look(std::string& out, const CellLook& look) {
       out += fill_parameters(description_.get(CAP_SET_BACKGROUND), non_ansi_colour(look.background));
     }
   }
+  return out;
+}
+
+void ScreenOutput::set_look(std::string& out, uint8_t attribute) {
+  CellLook look = cell_look(attribute, colours_);
+  if (look_known_ && look == look_) return;
+  if (!look_made_[attribute]) {
+    look_bytes_[attribute] = look_bytes(look);
+    look_made_[attribute] = true;
+  }
+  // The look's bytes begin with the reset.
+  out += look_bytes_[attribute];
+  if (reset_leaves_line_drawing_) line_drawing_on_ = 0;
   look_known_ = true;
   look_ = look;
 }
@@ -175,7 +188,7 @@ void ScreenOutput::set_cursor_visible(std::string& out, bool visible) {
 }
 
 void ScreenOutput::put_cell(std::string& out, uint8_t character, uint8_t attribute) {
-  set_look(out, cell_look(attribute, colours_));
+  set_look(out, attribute);
   if (utf8_) {
     append_utf8(out, character == 0 ? U' ' : cp437_to_unicode(character));
   } else if (character == 0) {

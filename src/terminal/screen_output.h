@@ -74,7 +74,8 @@ class ScreenOutput {
  private:
   void move_to(std::string& out, int line, int column);
   void reset_attributes(std::string& out);
-  void set_look(std::string& out, const CellLook& look);
+  std::string look_bytes(const CellLook& look) const;
+  void set_look(std::string& out, uint8_t attribute);
   void put_cell(std::string& out, uint8_t character, uint8_t attribute);
   void set_line_drawing(std::string& out, bool on);
   void set_cursor_visible(std::string& out, bool visible);
@@ -84,6 +85,15 @@ class ScreenOutput {
   int colours_;
   bool rgb_;  // the colour capabilities take 0xRRGGBB
   char line_drawing_[128] = {};  // the terminal's character for each VT100 letter; 0 when none
+  // The bytes that reset the attributes; whether they also leave the
+  // line-drawing set.
+  std::string reset_;
+  bool reset_leaves_line_drawing_ = false;
+  // The bytes that give a cell each PC attribute's look, made the first
+  // time the attribute is shown: a page holds few looks but many changes
+  // between them.
+  std::string look_bytes_[256];
+  bool look_made_[256] = {};
 
   bool known_ = false;  // the terminal shows shown_ at the size below
   TextPage shown_;
