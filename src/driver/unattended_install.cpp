@@ -1,11 +1,14 @@
 #include "driver/unattended_install.h"
 
+#include <cstring>
+
 #include "archive/payload_check.h"
 #include "copy/copy.h"
 #include "licence/licence.h"
 #include "platform/working_directory.h"
 #include "terminal/page_terminal.h"
 #include "text/cp437.h"
+#include "text/messages.h"
 
 namespace bundlet {
 namespace {
@@ -90,6 +93,11 @@ bool write_files(UnattendedBundle& bundle, FileLayer& files, const InstallReques
     Placing placing = request.overwrite ? PLACE_REPLACING : PLACE_NEW;
     if (!copy_entry(archive, files, ui, entry, placing)) {
       std::string why = ui.message.empty() ? bundle.report.message : ui.message;
+      // The box says only that the writing failed; a line can say why.
+      bool written = ui.message == MSG_WRITE || ui.message == MSG_CREATE;
+      if (written && files.last_error() != 0) {
+        why += std::string(" (") + std::strerror(files.last_error()) + ")";
+      }
       if (!request.overwrite && files.file_exists(record.name)) {
         why = "it appeared while it was being written and is left as it is; --overwrite "
               "replaces it";

@@ -7,6 +7,15 @@ int64_t FaultFileLayer::position_of(FileHandle handle) const {
   return found == handles_.end() ? -1 : found->second.position;
 }
 
+int FaultFileLayer::injected() {
+  injected_ = true;
+  return 0;
+}
+
+int FaultFileLayer::last_error() const {
+  return injected_ && faults.error_number != 0 ? faults.error_number : inner().last_error();
+}
+
 FileHandle FaultFileLayer::open_file(const char* path, int mode) {
   ++counts.opens;
   if (faults.fail_open) return 0;
@@ -56,9 +65,9 @@ int FaultFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, u
   if (done) *done = 0;
   int64_t position = position_of(handle);
   bool known = position >= 0;
-  if (counts.reads == faults.read_error_on_call) return 0;
+  if (counts.reads == faults.read_error_on_call) return injected();
   if (known && faults.read_error_at >= position && faults.read_error_at < position + count)
-    return 0;
+    return injected();
   uint32_t asked = count;
   if (known && faults.short_read_at >= 0 && position + count > faults.short_read_at)
     asked = position >= faults.short_read_at ? 0 : uint32_t(faults.short_read_at - position);
@@ -71,7 +80,8 @@ int FaultFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, u
 
 int FaultFileLayer::write_file(FileHandle handle, uint32_t count, const void* buffer) {
   ++counts.writes;
-  if (counts.writes == faults.write_error_on_call) return 0;
+  if (counts.writes == faults.before_write_call && faults.before_write) faults.before_write();
+  if (counts.writes == faults.write_error_on_call) return injected();
   uint32_t fits = count;
   if (faults.disk_full_after >= 0) {
     int64_t room = faults.disk_full_after - int64_t(counts.bytes_written);
@@ -82,7 +92,7 @@ int FaultFileLayer::write_file(FileHandle handle, uint32_t count, const void* bu
   auto found = handles_.find(handle);
   if (result && found != handles_.end() && found->second.position >= 0)
     found->second.position += fits;
-  return fits == count ? result : 0;
+  return fits == count ? result : injected();
 }
 
 int FaultFileLayer::file_exists(const char* name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,6 +35,13 @@ class FaultFileLayer : public ForwardingFileLayer {
     // Putting a created file in place fails: close_file abandons it and
     // returns 0, as the real layer does after a failed rename.
     bool fail_close = false;
+    // What last_error reports after a fault above (EIO, ENOSPC, ...); 0
+    // leaves the inner layer's.
+    int error_number = 0;
+    // Runs just before the n-th write call (from 1) is handed on: there a
+    // test sends a signal, cuts a file short or arms a fault, mid-copy.
+    int before_write_call = 0;
+    std::function<void()> before_write;
   };
 
   // Calls made, failed ones included; bytes_written counts only the bytes
@@ -66,6 +74,7 @@ class FaultFileLayer : public ForwardingFileLayer {
   uint8_t file_attributes(const char* name) override;
   void disk_free(uint64_t* free_clusters, uint32_t* bytes_per_cluster) override;
   void set_file_time(FileHandle handle, uint16_t date, uint16_t time) override;
+  int last_error() const override;
 
   Faults faults;
   Counts counts;
@@ -76,6 +85,10 @@ class FaultFileLayer : public ForwardingFileLayer {
     bool created = false;
   };
   int64_t position_of(FileHandle handle) const;
+  // A failure made here, with the error number it reports: 0.
+  int injected();
+
+  bool injected_ = false;
 
   std::map<FileHandle, Tracked> handles_;
 };

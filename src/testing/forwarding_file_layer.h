@@ -46,9 +46,11 @@ class ForwardingFileLayer : public FileLayer {
   void set_file_mode(FileHandle handle, uint16_t mode) override {
     inner_.set_file_mode(handle, mode);
   }
+  int last_error() const override { return inner_.last_error(); }
 
  protected:
   FileLayer& inner() { return inner_; }
+  const FileLayer& inner() const { return inner_; }
 
  private:
   FileLayer& inner_;

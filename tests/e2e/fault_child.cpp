@@ -1,0 +1,136 @@
+// The run or the publisher's tool, wired as their own mains wire them, over
+// the real file layer with one fault at one moment of the writing: the
+// program the fault table starts.
+//
+//   fault_child FOLDER FAULT WRITE run BUNDLE      the run, on its terminal
+//   fault_child FOLDER FAULT WRITE tool WORDS...   bundlet WORDS...
+//
+// FOLDER   real, or no-unnamed: the system refuses unnamed files (O_TMPFILE
+//          fails with EOPNOTSUPP, as on vfat, NFS or FUSE), so the files are
+//          written under temporary names.
+// FAULT    a signal (INT, TERM, HUP, QUIT, USR1, ALRM, PIPE), sent to the
+//          program itself just before write call WRITE; fsize, a file size
+//          limit of 1 MiB (ulimit -f); read-eio, the first read after write
+//          call WRITE fails with EIO; enospc, the disk fills during write
+//          call WRITE; shrink:PATH, PATH is cut to half its size just before
+//          write call WRITE.
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "driver/main_sequence.h"
+#include "platform/interrupt.h"
+#include "platform/posix_file_layer.h"
+#include "terminal/tty_terminal.h"
+#include "testing/fault_file_layer.h"
+#include "tool/tool.h"
+
+namespace {
+
+using namespace bundlet;
+
+constexpr unsigned UNNAMED_FLAG = 020000000;  // O_TMPFILE without O_DIRECTORY
+
+// From here on, openat of an unnamed file fails with EOPNOTSUPP. False when
+// the system takes no seccomp filter.
+bool refuse_unnamed_files() {
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, UNNAMED_FLAG, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+int signal_named(const std::string& name) {
+  const struct {
+    const char* name;
+    int number;
+  } signals[] = {{"INT", SIGINT},   {"TERM", SIGTERM}, {"HUP", SIGHUP},  {"QUIT", SIGQUIT},
+                 {"USR1", SIGUSR1}, {"ALRM", SIGALRM}, {"PIPE", SIGPIPE}};
+  for (const auto& s : signals)
+    if (name == s.name) return s.number;
+  return 0;
+}
+
+// Arms `faults` for FAULT at write call `write`; false for an unknown fault.
+bool arm(FaultFileLayer& faults, const std::string& fault, int write) {
+  FaultFileLayer::Faults& f = faults.faults;
+  f.before_write_call = write;
+  if (int number = signal_named(fault)) {
+    f.before_write = [number] { kill(getpid(), number); };
+  } else if (fault == "fsize") {
+    rlimit limit{1 << 20, 1 << 20};
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  } else if (fault == "read-eio") {
+    f.error_number = EIO;
+    f.before_write = [&faults] { faults.faults.read_error_on_call = faults.counts.reads + 1; };
+  } else if (fault == "enospc") {
+    f.error_number = ENOSPC;
+    f.before_write = [&faults] {
+      faults.faults.disk_full_after = int64_t(faults.counts.bytes_written) + 1000;
+    };
+  } else if (fault.rfind("shrink:", 0) == 0) {
+    std::string path = fault.substr(7);
+    f.before_write = [path] {
+      struct stat status{};
+      if (stat(path.c_str(), &status) == 0) truncate(path.c_str(), status.st_size / 2);
+    };
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int run(FileLayer& files, const char* bundle) {
+  std::string why_not;
+  std::unique_ptr<Terminal> terminal = open_terminal(why_not);
+  if (!terminal) {
+    std::fprintf(stderr, "fault_child: no terminal: %s\n", why_not.c_str());
+    return 3;
+  }
+  install_signal_handlers();
+  return main_sequence(files, *terminal, bundle, "setup");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: fault_child real|no-unnamed FAULT WRITE run BUNDLE | tool WORDS...\n");
+    return 3;
+  }
+  std::string folder = argv[1];
+  bool unnamed = true;
+  if (folder == "no-unnamed" && !refuse_unnamed_files()) unnamed = false;  // the layer's own switch
+  PosixFileLayer real(unnamed);
+  FaultFileLayer faults(real);
+  if (!arm(faults, argv[2], std::atoi(argv[3]))) {
+    std::fprintf(stderr, "fault_child: cannot arm %s\n", argv[2]);
+    return 3;
+  }
+  if (std::strcmp(argv[4], "run") == 0) return run(faults, argv[5]);
+  install_signal_handlers(END_AT_ONCE);
+  PosixWholeFiles whole;
+  argv[4] = const_cast<char*>("bundlet");
+  return run_tool(argc - 4, argv + 4, {faults, whole}, std::cout, std::cerr);
+}
