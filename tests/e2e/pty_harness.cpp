@@ -186,6 +186,7 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  if (screen_master_ >= 0 && screen_master_ != master_) close(screen_master_);
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
   if (vterm_ != nullptr) vterm_free(vterm_);
@@ -229,7 +230,18 @@ bool PtySession::start(const std::string& program, const PtyOptions& options) {
   std::vector<std::string> argv = {options.argv0.empty() ? program : options.argv0};
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> env = child_environment(options);
+  screen_master_ = master_;
+  int screen_slave = -1;
+  if (options.output_apart) {
+    if (openpty(&screen_master_, &screen_slave, nullptr, nullptr, &size) != 0) {
+      error_ = std::string("openpty: ") + std::strerror(errno);
+      return false;
+    }
+    set_flags(screen_master_, FD_CLOEXEC, O_NONBLOCK);
+    set_flags(screen_slave, FD_CLOEXEC, 0);
+  }
   pid_ = fork();
+  if (pid_ != 0 && screen_slave >= 0) close(screen_slave);
   if (pid_ < 0) {
     error_ = std::string("fork: ") + std::strerror(errno);
     return false;
@@ -239,26 +251,30 @@ bool PtySession::start(const std::string& program, const PtyOptions& options) {
     // A session of its own with the pseudo-terminal as controlling terminal
     // and as standard input, output and error.
     if (login_tty(slave_) != 0) _exit(127);
+    if (screen_slave >= 0 &&
+        (dup2(screen_slave, STDOUT_FILENO) < 0 || dup2(screen_slave, STDERR_FILENO) < 0)) {
+      _exit(127);
+    }
     exec_child(program, argv, env, options.directory, options.ignore_hangup);
   }
   return true;
 }
 
 void PtySession::read_output(int timeout_ms) {
-  if (master_ < 0) {
+  if (screen_master_ < 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return;
   }
-  pollfd ready{master_, POLLIN, 0};
+  pollfd ready{screen_master_, POLLIN, 0};
   if (poll(&ready, 1, timeout_ms) <= 0) return;
   drain_output();
 }
 
 void PtySession::drain_output() {
-  if (master_ < 0) return;
+  if (screen_master_ < 0) return;
   char buffer[65536];
   for (;;) {
-    ssize_t got = read(master_, buffer, sizeof buffer);
+    ssize_t got = read(screen_master_, buffer, sizeof buffer);
     if (got <= 0) return;
     output_.append(buffer, static_cast<size_t>(got));
     vterm_input_write(vterm_, buffer, static_cast<size_t>(got));
@@ -446,8 +462,15 @@ void PtySession::resize(int rows, int columns) {
 
 void PtySession::hang_up() {
   drain_output();
+  if (screen_master_ == master_) screen_master_ = -1;
   if (master_ >= 0) close(master_);
   master_ = -1;
+}
+
+void PtySession::cut_output() {
+  drain_output();
+  if (screen_master_ >= 0 && screen_master_ != master_) close(screen_master_);
+  screen_master_ = -1;
 }
 
 bool PtySession::set_flow_control(bool on) {

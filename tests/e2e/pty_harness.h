@@ -74,6 +74,10 @@ struct PtyOptions {
   std::vector<std::string> unset;                  // taken out of the environment
   bool ignore_hangup = false;  // started with SIGHUP ignored (nohup, trap '' HUP)
   unsigned input_flags = 0;    // c_iflag bits set on the terminal before the start (IGNCR, ...)
+  // Standard output and error on a second terminal of the same size, whose
+  // output is the screen read; keys still go to the first. cut_output()
+  // closes the second one's other side.
+  bool output_apart = false;
 };
 
 // One cell of the terminal's screen.
@@ -169,6 +173,9 @@ class PtySession {
   // The terminal goes away, as when its window is closed: the master side
   // is closed. Nothing more is read or sent.
   void hang_up();
+  // With output_apart: the terminal that shows the output goes away, while
+  // the keyboard's stays; the program's writes fail with EIO from then on.
+  void cut_output();
   // Turns the terminal's output flow control (XOFF / XON) on or off under
   // the running program.
   bool set_flow_control(bool on);
@@ -196,6 +203,7 @@ class PtySession {
   std::string term_;
   pid_t pid_ = -1;
   int master_ = -1;
+  int screen_master_ = -1;  // where the output is read: master_, or the second terminal's
   int slave_ = -1;  // kept open: the terminal modes stay readable after the end
   int rows_ = 0;
   int columns_ = 0;

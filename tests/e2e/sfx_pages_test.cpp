@@ -133,5 +133,22 @@ INSTANTIATE_TEST_SUITE_P(
                     PagesCase{"FiftyPagesAtMost", numbered_rows(700), "OK", "", 49}),
     [](const testing::TestParamInfo<PagesCase>& param) { return std::string(param.param.name); });
 
+// A terminal that takes no more output while its keyboard still works (its
+// writes fail with EIO) has gone: the next page the run sends ends it as a
+// hang-up would, with 129, the keyboard's terminal given back its modes.
+TEST(SfxPagesUnseen, ATerminalWhoseWritesFailEndsTheRunAsAHangUp) {
+  InstallRun run(demo_bundle({}));
+  PtyOptions options;
+  options.output_apart = true;
+  ASSERT_TRUE(run.start(options));
+  ASSERT_TRUE(run.pass_notice());
+  ASSERT_TRUE(run.shows_page(0));
+  run.session.cut_output();
+  run.press(Key::PG_DN);
+  ExitStatus status = run.session.wait_exit(10);
+  EXPECT_EQ(status, ExitStatus::code_of(129)) << status;
+  EXPECT_TRUE(run.session.terminal_in_line_mode());
+}
+
 }  // namespace
 }  // namespace bundlet::e2e
