@@ -146,8 +146,10 @@ TEST_F(Extract, AFileThatCannotBeWrittenEndsWithOne) {
   Result result = extract({"--accept-licence", "--overwrite"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, path("target") + "/README.TXT  9 bytes\n");
+  // The box's words, then the system's reason.
   EXPECT_EQ(result.err, "bundlet: " + path("target") +
-                            "/DATA.BIN: An error was encountered while trying to create a file.\n");
+                            "/DATA.BIN: An error was encountered while trying to create a file. "
+                            "(Is a directory)\n");
 }
 
 }  // namespace
