@@ -107,6 +107,10 @@ std::string no_terminal_line(const char* start_path, const char* own_path,
          " --accept-licence [--target DIR] (" + command + " --licence shows the licence)";
 }
 
+bool has_bundle_option(int argc, char** argv) {
+  return argc >= 2 && form_of(argv[1]) != FORM_NONE;
+}
+
 int run_bundle_options(int argc, char** argv, FileLayer& files, const char* own_path,
                        const char* start_path, LineOutput& output) {
   OwnForm form = argc >= 2 ? form_of(argv[1]) : FORM_NONE;

@@ -13,6 +13,10 @@ namespace bundlet {
 
 inline constexpr int NOT_OWN_OPTIONS = -1;
 
+// Whether the words after the program name begin with one of the bundle's
+// own options.
+bool has_bundle_option(int argc, char** argv);
+
 // When the words after the program name begin with one of the bundle's own
 // options, carries it out on the bundle `own_path` and returns its exit
 // status (0 done, 1 refused or failed, 2 usage error); else NOT_OWN_OPTIONS

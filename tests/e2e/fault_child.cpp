@@ -1,9 +1,11 @@
-// The run or the publisher's tool, wired as their own mains wire them, over
-// the real file layer with one fault at one moment of the writing: the
-// program the fault table starts.
+// A bundle's program or the publisher's tool, wired as their own mains wire
+// them, over the real file layer with one fault at one moment of the
+// writing: the program the fault table starts.
 //
-//   fault_child FOLDER FAULT WRITE run BUNDLE      the run, on its terminal
-//   fault_child FOLDER FAULT WRITE tool WORDS...   bundlet WORDS...
+//   fault_child FOLDER FAULT WRITE sfx BUNDLE WORDS...   BUNDLE WORDS...: the
+//                                                        run at its terminal,
+//                                                        or its own options
+//   fault_child FOLDER FAULT WRITE tool WORDS...         bundlet WORDS...
 //
 // FOLDER   real, or no-unnamed: the system refuses unnamed files (O_TMPFILE
 //          fails with EOPNOTSUPP, as on vfat, NFS or FUSE), so the files are
@@ -29,13 +31,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <string>
 
-#include "driver/main_sequence.h"
+#include "driver/sfx_program.h"
 #include "platform/interrupt.h"
 #include "platform/posix_file_layer.h"
-#include "terminal/tty_terminal.h"
 #include "testing/fault_file_layer.h"
 #include "tool/tool.h"
 
@@ -101,22 +101,17 @@ bool arm(FaultFileLayer& faults, const std::string& fault, int write) {
   return true;
 }
 
-int run(FileLayer& files, const char* bundle) {
-  std::string why_not;
-  std::unique_ptr<Terminal> terminal = open_terminal(why_not);
-  if (!terminal) {
-    std::fprintf(stderr, "fault_child: no terminal: %s\n", why_not.c_str());
-    return 3;
-  }
-  install_signal_handlers();
-  return main_sequence(files, *terminal, bundle, "setup");
-}
+class StandardOutput : public LineOutput {
+ public:
+  void out(const std::string& line) override { std::cout << line << '\n'; }
+  void err(const std::string& line) override { std::cerr << line << '\n'; }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::fprintf(stderr, "usage: fault_child real|no-unnamed FAULT WRITE run BUNDLE | tool WORDS...\n");
+    std::fprintf(stderr, "usage: fault_child real|no-unnamed FAULT WRITE sfx BUNDLE WORDS... | tool WORDS...\n");
     return 3;
   }
   std::string folder = argv[1];
@@ -128,7 +123,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fault_child: cannot arm %s\n", argv[2]);
     return 3;
   }
-  if (std::strcmp(argv[4], "run") == 0) return run(faults, argv[5]);
+  if (std::strcmp(argv[4], "sfx") == 0) {
+    StandardOutput output;
+    int status = run_sfx(argc - 5, argv + 5, argv[5], faults, output);
+    std::cout.flush();
+    return std::cout ? status : 1;
+  }
   install_signal_handlers(END_AT_ONCE);
   PosixWholeFiles whole;
   argv[4] = const_cast<char*>("bundlet");

@@ -1,5 +1,6 @@
 // Every way the writing of a file can be cut short, for each command that
-// writes: the run, bundlet extract and bundlet pack, in a folder that takes
+// writes: the run, bundlet extract (and the bundle's own install without a
+// terminal) and bundlet pack, in a folder that takes
 // unnamed files and in one that refuses them. Afterwards there is no
 // temporary file and no half file, every old file keeps its bytes and its
 // mode, the run has given the terminal back, and each command ends with the
@@ -146,7 +147,7 @@ TEST(WriteFaults, TheRunLeavesOldFilesAndTheTerminalAsTheyWere) {
       std::string name = fault.name;
       if (name == "shrink") name += ":" + run.bundle;
       PtyOptions options;
-      options.arguments = {folder, name, "5", "run", run.bundle};
+      options.arguments = {folder, name, "5", "sfx", run.bundle};
       ASSERT_TRUE(run.start_program(FAULT_CHILD_PATH, options));
       ASSERT_TRUE(run.pass_notice());
       ASSERT_TRUE(run.page_to_final());
@@ -179,23 +180,31 @@ TEST(WriteFaults, TheRunLeavesOldFilesAndTheTerminalAsTheyWere) {
   }
 }
 
+// bundlet extract, and the bundle's own install without a terminal, which
+// is the same install in the bundle's program.
 TEST(WriteFaults, ExtractLeavesOldFilesAsTheyWere) {
   InstallRun made(demo_bundle(carried()));
-  for (const char* folder : FOLDERS) {
-    for (const Fault& fault : faults()) {
-      std::string where = case_name("extract", folder, fault);
-      TempDir dir;
-      std::string bundle = dir.file("setup");
-      ASSERT_TRUE(write_file(bundle, read_file(made.bundle), 0755));
-      put_old_files(dir);
-      std::string name = fault.name;
-      if (name == "shrink") name += ":" + bundle;
-      PipeRun ran = run_without_terminal(
-          FAULT_CHILD_PATH,
-          {folder, name, "5", "tool", "extract", "setup", "--accept-licence", "--overwrite"},
-          dir.path());
-      expect_tool_ending(where, ran, fault, fault.extract_says);
-      expect_folder_after_install(where, dir.path(), {"setup"}, fault);
+  const std::vector<std::vector<std::string>> forms = {
+      {"tool", "extract", "setup", "--accept-licence", "--overwrite"},
+      {"sfx", "setup", "--accept-licence", "--overwrite"},
+  };
+  for (const std::vector<std::string>& form : forms) {
+    for (const char* folder : FOLDERS) {
+      for (const Fault& fault : faults()) {
+        std::string where = case_name(form[0] == "tool" ? "extract" : "setup --accept-licence",
+                                      folder, fault);
+        TempDir dir;
+        std::string bundle = dir.file("setup");
+        ASSERT_TRUE(write_file(bundle, read_file(made.bundle), 0755));
+        put_old_files(dir);
+        std::string name = fault.name;
+        if (name == "shrink") name += ":" + bundle;
+        std::vector<std::string> words = {folder, name, "5"};
+        words.insert(words.end(), form.begin(), form.end());
+        PipeRun ran = run_without_terminal(FAULT_CHILD_PATH, words, dir.path());
+        expect_tool_ending(where, ran, fault, fault.extract_says);
+        expect_folder_after_install(where, dir.path(), {"setup"}, fault);
+      }
     }
   }
 }
