@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/publish.h"
+#include "platform/file_facts.h"
 
 namespace bundlet {
 
@@ -21,7 +21,7 @@ class WholeFiles {
   virtual int read_whole(const std::string& path, std::string& bytes, std::string& error) = 0;
 };
 
-// The real files, through publish.h.
+// The real files, through file_facts.h.
 class PosixWholeFiles : public WholeFiles {
  public:
   PathKind path_kind(const std::string& path, FileFacts& facts) override {

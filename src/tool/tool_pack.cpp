@@ -10,7 +10,7 @@
 #include "archive/bundle_writer.h"
 #include "archive/stub_mark.h"
 #include "licence/licence.h"
-#include "platform/publish.h"
+#include "platform/file_facts.h"
 #include "text/cp437.h"
 #include "tool/pack_text.h"
 #include "text/messages.h"

@@ -1,4 +1,4 @@
-#include "platform/publish.h"
+#include "platform/file_facts.h"
 
 
 #include <fcntl.h>
