@@ -98,9 +98,14 @@ std::string index_bytes(const std::vector<IndexRecord>& records, uint32_t table_
 int stream_source(const BundleFile& file, FileLayer* sources, BundleSink& sink,
                   EntryChecksum& checksum, std::string& problem) {
   constexpr uint32_t CHUNK = 1 << 20;
+  // What failed, with the system's reason where the layer tells it.
+  auto failed = [&](const char* what) {
+    int error = sources ? sources->last_error() : 0;
+    return file.source + ": " + (error != 0 ? std::strerror(error) : what);
+  };
   FileHandle handle = sources ? sources->open_file(file.source.c_str(), 0) : 0;
   if (handle == 0) {
-    problem = file.source + ": could not be opened";
+    problem = failed("could not be opened");
     return 0;
   }
   std::vector<char> chunk(CHUNK);
@@ -111,7 +116,7 @@ int stream_source(const BundleFile& file, FileLayer* sources, BundleSink& sink,
     uint32_t want = static_cast<uint32_t>(left < CHUNK ? left + 1 : CHUNK);
     uint32_t got = 0;
     if (!sources->read_file(handle, want, chunk.data(), &got)) {
-      problem = file.source + ": could not be read";
+      problem = failed("could not be read");
       done = 0;
     } else if (got > left || (got == 0 && left > 0)) {
       problem = file.source + ": changed while it was being packed";

@@ -53,7 +53,7 @@ const std::vector<Fault>& faults() {
       {"fsize", WRITE_ERROR, 0, "A.BIN: An error was encountered while writing to the output file. (File too large)",
        "OUT: File too large"},
       {"read-eio", READ_ERROR, 0, "B.BIN: The copy program was unable to read the file 'setup'.",
-       "A.BIN: could not be read"},
+       "A.BIN: Input/output error"},
       {"enospc", WRITE_ERROR, 0,
        "B.BIN: An error was encountered while writing to the output file. (No space left on device)",
        "OUT: No space left on device"},
