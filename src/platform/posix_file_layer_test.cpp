@@ -3,9 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -23,6 +20,7 @@
 
 #include "platform/interrupt.h"
 #include "testing/scratch_folder.h"
+#include "testing/system_call_faults.h"
 
 namespace bundlet {
 namespace {
@@ -316,22 +314,9 @@ int run_in_child(Child child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// From here on, every statfs call of this process fails with EIO.
-bool fail_statfs() {
-  sock_filter program[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_statfs, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
-}
-
 TEST_F(PosixFileLayerTest, AFailedFreeSpaceQueryClaimsNoShortage) {
   int status = run_in_child([] {
-    if (!fail_statfs()) _exit(3);
+    if (!fail_system_call(__NR_statfs, EIO)) _exit(3);
     struct statvfs disk{};
     if (statvfs(".", &disk) == 0) _exit(4);
     PosixFileLayer files;

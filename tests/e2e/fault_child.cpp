@@ -16,17 +16,13 @@
 //          call WRITE fails with EIO; enospc, the disk fills during write
 //          call WRITE; shrink:PATH, PATH is cut to half its size just before
 //          write call WRITE.
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +33,7 @@
 #include "platform/interrupt.h"
 #include "platform/posix_file_layer.h"
 #include "testing/fault_file_layer.h"
+#include "testing/system_call_faults.h"
 #include "tool/tool.h"
 
 namespace {
@@ -44,22 +41,6 @@ namespace {
 using namespace bundlet;
 
 constexpr unsigned UNNAMED_FLAG = 020000000;  // O_TMPFILE without O_DIRECTORY
-
-// From here on, openat of an unnamed file fails with EOPNOTSUPP. False when
-// the system takes no seccomp filter.
-bool refuse_unnamed_files() {
-  sock_filter program[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, UNNAMED_FLAG, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
-}
 
 int signal_named(const std::string& name) {
   const struct {
@@ -116,7 +97,10 @@ int main(int argc, char** argv) {
   }
   std::string folder = argv[1];
   bool unnamed = true;
-  if (folder == "no-unnamed" && !refuse_unnamed_files()) unnamed = false;  // the layer's own switch
+  // Where no seccomp filter can be set, the layer's own switch.
+  if (folder == "no-unnamed" && !fail_system_call(__NR_openat, EOPNOTSUPP, 2, UNNAMED_FLAG)) {
+    unnamed = false;
+  }
   PosixFileLayer real(unnamed);
   FaultFileLayer faults(real);
   if (!arm(faults, argv[2], std::atoi(argv[3]))) {
