@@ -1,8 +1,11 @@
 // A whole install by the real bundlet-sfx at a pseudo-terminal, read
 // through libvterm: the notice passed, every licence page turned, the word
-// typed, and the time from the accepting ENTER until "Copy Complete" stands
-// (every file then written, checked, synced and named), and the processor
-// time the stub used in all (user and system).
+// typed once the stub has gone idle on the final page (its check of the
+// whole payload, made while a person reads, is then done), and the time from
+// the accepting ENTER until "Copy Complete" stands (every file then written,
+// checked, synced and named). Printed: those seconds, the processor time the
+// stub used in them, and the processor time it used before them (start-up,
+// the pages and the check), user and system, in ms.
 //
 //   bundlet_stub_install_run BUNDLE WORD FOLDER
 //
@@ -66,16 +69,24 @@ int main(int argc, char** argv) {
     session.press(Key::PG_DN);
     session.settle(0.05);
   }
+  // A reader slower than the check: the stub's processor time stands still.
+  Clock::time_point give_up = Clock::now() + std::chrono::seconds(120);
+  for (double last = -1, now = cpu_ms(session.pid()); now != last && Clock::now() < give_up;) {
+    session.settle(0.2);
+    last = now;
+    now = cpu_ms(session.pid());
+  }
+  double before_ms = cpu_ms(session.pid());
   session.type(word);
   if (!session.wait_for_text(field + word + "]")) return fail("the word is not in the field");
   Clock::time_point accepted = Clock::now();
   session.press(Key::ENTER);
   if (!session.wait_for_text("Copy Complete", 600)) return fail("no Copy Complete");
   double seconds = std::chrono::duration<double>(Clock::now() - accepted).count();
-  double processor_ms = cpu_ms(session.pid());
+  double processor_ms = cpu_ms(session.pid()) - before_ms;
   session.press(Key::ENTER);
   ExitStatus status = session.wait_exit();
   if (!(status == ExitStatus::code_of(1))) return fail("the run did not end with 1");
-  std::printf("%.3f %.0f\n", seconds, processor_ms);
+  std::printf("%.3f %.0f %.0f\n", seconds, processor_ms, before_ms);
   return 0;
 }

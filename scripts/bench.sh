@@ -84,7 +84,7 @@ trap 'rm -rf "$work" "$speed"' EXIT
 seconds() { local start end; sync; start=$(date +%s.%N); "$@"; sync; end=$(date +%s.%N); echo "$end - $start" | bc; }
 best() { sort -n | head -n1; }
 run_times=() cp_times=() tar_times=() peak=0
-declare -A stub_times=() stub_cpus=()
+declare -A stub_times=() stub_cpus=() stub_befores=()
 for round in 0 1 2 3; do
   log=$(mktemp)
   sync
@@ -107,8 +107,9 @@ for round in 0 1 2 3; do
       --copyright examples/copyright.txt --accept-word AGREE "$speed"/out/* >/dev/null 2>&1
     rm -rf "$speed/in" && mkdir "$speed/in"
     sync
-    read -r stub_time stub_cpu < <(build-bench/bench/bundlet_stub_install_run "$bundle" AGREE "$speed/in")
-    [ "$round" -gt 0 ] && stub_times[$i]+="$stub_time " && stub_cpus[$i]+="$stub_cpu "
+    read -r stub_time stub_cpu stub_before < <(build-bench/bench/bundlet_stub_install_run "$bundle" AGREE "$speed/in")
+    [ "$round" -gt 0 ] && stub_times[$i]+="$stub_time " && stub_cpus[$i]+="$stub_cpu " &&
+      stub_befores[$i]+="$stub_before "
   done
 done
 run=$(printf '%s\n' "${run_times[@]}" | best)
@@ -120,6 +121,9 @@ printf 'run / (cp + sync): %.2f   run / (tar + sync): %.2f   peak resident memor
 for i in "${!stubs[@]}"; do
   stub_s=$(printf '%s\n' ${stub_times[$i]} | best)
   stub_cpu=$(printf '%s\n' ${stub_cpus[$i]} | best)
+  stub_before=$(printf '%s\n' ${stub_befores[$i]} | best)
   printf 'the stub on %s at a pseudo-terminal: %.3f s (%s ms of its processor time)   stub / (cp + sync): %.2f\n' \
     "${stubs[$i]%%:*}" "$stub_s" "$stub_cpu" "$(echo "$stub_s / $cp_s" | bc -l)"
+  printf '  before the accepting ENTER, while the licence was read: %s ms of its processor time (start-up, pages, the check of the whole payload)\n' \
+    "$stub_before"
 done
