@@ -2,8 +2,9 @@
 // through libvterm: the notice passed, every licence page turned, the word
 // typed once the stub has gone idle on the final page (its check of the
 // whole payload, made while a person reads, is then done), and the time from
-// the accepting ENTER until "Copy Complete" stands (every file then written,
-// checked, synced and named). Printed: those seconds, the processor time the
+// the accepting ENTER until the bell that comes with "Copy Complete", rung
+// once every file is written, checked, synced and named (the box itself
+// stands a beep's length later). Printed: those seconds, the processor time the
 // stub used in them, and the processor time it used before them (start-up,
 // the pages and the check), user and system, in ms.
 //
@@ -79,10 +80,12 @@ int main(int argc, char** argv) {
   double before_ms = cpu_ms(session.pid());
   session.type(word);
   if (!session.wait_for_text(field + word + "]")) return fail("the word is not in the field");
+  int bells = session.bells();
   Clock::time_point accepted = Clock::now();
   session.press(Key::ENTER);
-  if (!session.wait_for_text("Copy Complete", 600)) return fail("no Copy Complete");
+  if (!session.wait_for_bells(bells + 1, 600)) return fail("no bell after the copy");
   double seconds = std::chrono::duration<double>(Clock::now() - accepted).count();
+  if (!session.wait_for_text("Copy Complete")) return fail("no Copy Complete");
   double processor_ms = cpu_ms(session.pid()) - before_ms;
   session.press(Key::ENTER);
   ExitStatus status = session.wait_exit();
