@@ -1,6 +1,8 @@
 // The three glibc symbols that g++'s own C++ runtime (libstdc++.a,
 // libgcc_eh.a, built on glibc) refers to, for a program linked on musl,
 // which lacks them. Without any one of them the link fails.
+#include "driver/musl_runtime.h"
+
 #include <link.h>
 #include <sys/random.h>
 
@@ -31,21 +33,6 @@ uint32_t arc4random(void) {
   }
   return value;
 }
-
-// The unwinder's look-up of the loaded object holding a code address, and
-// of that object's table of frame descriptions (the PT_GNU_EH_FRAME
-// segment, which is there because the link passes --eh-frame-hdr). Every
-// throw goes through it: without a right answer, every exception ends the
-// program in std::terminate. The structure is glibc's on x86-64 (which has
-// no dlfo_eh_dbase); the answer comes from musl's dl_iterate_phdr.
-struct dl_find_object {
-  unsigned long long dlfo_flags;
-  void* dlfo_map_start;
-  void* dlfo_map_end;
-  struct link_map* dlfo_link_map;
-  void* dlfo_eh_frame;
-  unsigned long long __dlfo_reserved[7];
-};
 
 namespace {
 
@@ -83,6 +70,8 @@ int find_in_object(dl_phdr_info* info, size_t, void* data) {
 
 }  // namespace
 
+// The unwinder's look-up (musl_runtime.h), answered from musl's
+// dl_iterate_phdr.
 int _dl_find_object(void* pc, dl_find_object* result) {
   FindObject find{reinterpret_cast<uintptr_t>(pc), result, false};
   dl_iterate_phdr(find_in_object, &find);

@@ -28,22 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/musl_runtime.h"
 #include "platform/dos_time.h"
 #include "platform/interrupt.h"
 #include "platform/posix_file_layer.h"
-
-extern "C" {
-extern char __libc_single_threaded;
-struct dl_find_object {
-  unsigned long long dlfo_flags;
-  void* dlfo_map_start;
-  void* dlfo_map_end;
-  struct link_map* dlfo_link_map;
-  void* dlfo_eh_frame;
-  unsigned long long __dlfo_reserved[7];
-};
-int _dl_find_object(void* pc, dl_find_object* result);
-}
 
 namespace {
 
