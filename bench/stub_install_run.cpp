@@ -11,39 +11,14 @@
 //   bundlet_stub_install_run BUNDLE WORD FOLDER
 //
 // The bundle runs in FOLDER, which should be empty.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "pty_harness.h"
 
 using namespace bundlet::e2e;
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-// Processor time the process has used so far, user and system, in ms.
-double cpu_ms(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::atol(field.c_str());
-  }
-  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -72,12 +47,12 @@ int main(int argc, char** argv) {
   }
   // A reader slower than the check: the stub's processor time stands still.
   Clock::time_point give_up = Clock::now() + std::chrono::seconds(120);
-  for (double last = -1, now = cpu_ms(session.pid()); now != last && Clock::now() < give_up;) {
+  for (double last = -1, now = session.processor_ms(); now != last && Clock::now() < give_up;) {
     session.settle(0.2);
     last = now;
-    now = cpu_ms(session.pid());
+    now = session.processor_ms();
   }
-  double before_ms = cpu_ms(session.pid());
+  double before_ms = session.processor_ms();
   session.type(word);
   if (!session.wait_for_text(field + word + "]")) return fail("the word is not in the field");
   int bells = session.bells();
@@ -86,7 +61,7 @@ int main(int argc, char** argv) {
   if (!session.wait_for_bells(bells + 1, 600)) return fail("no bell after the copy");
   double seconds = std::chrono::duration<double>(Clock::now() - accepted).count();
   if (!session.wait_for_text("Copy Complete")) return fail("no Copy Complete");
-  double processor_ms = cpu_ms(session.pid()) - before_ms;
+  double processor_ms = session.processor_ms() - before_ms;
   session.press(Key::ENTER);
   ExitStatus status = session.wait_exit();
   if (!(status == ExitStatus::code_of(1))) return fail("the run did not end with 1");

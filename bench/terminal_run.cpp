@@ -8,10 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "install_steps.h"
@@ -24,22 +21,6 @@ namespace {
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Processor time the process has used so far, user and system, in ms.
-double cpu_ms(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
-  }
-  return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double median(std::vector<double> values) {
@@ -86,7 +67,7 @@ int main(int argc, char** argv) {
   }
   int last = run.last_page();
   size_t bytes_before = run.session.output().size();
-  double cpu_before = cpu_ms(run.session.pid());
+  double cpu_before = run.session.processor_ms();
   std::vector<double> turn_ms;
   int page = 0;
   int step = 1;
@@ -101,7 +82,7 @@ int main(int argc, char** argv) {
     }
     turn_ms.push_back(ms_since(begun));
   }
-  double cpu_used = cpu_ms(run.session.pid()) - cpu_before;
+  double cpu_used = run.session.processor_ms() - cpu_before;
   size_t bytes = run.session.output().size() - bytes_before;
   std::printf("page turn until the page stands: median %.2f ms; %.0f bytes and %.3f ms of "
               "program processor time a turn (%d turns over %d pages)\n",

@@ -500,12 +500,32 @@ unsigned PtySession::input_flags() {
   return modes.c_iflag;
 }
 
-bool PtySession::stopped() {
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+namespace {
+
+// The fields of /proc/PID/stat after the program's name, its state first;
+// empty when the system does not tell.
+std::string stat_fields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
   size_t end = line.rfind(')');
-  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T';
+  return end != std::string::npos && end + 2 < line.size() ? line.substr(end + 2) : "";
+}
+
+}  // namespace
+
+bool PtySession::stopped() { return stat_fields(pid_).rfind('T', 0) == 0; }
+
+double PtySession::processor_ms() {
+  std::istringstream fields(stat_fields(pid_));
+  std::string field;
+  long ticks = 0;
+  // Fields 14 and 15, counted from 1 with the process number: user and
+  // system time in clock ticks.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::atol(field.c_str());
+  }
+  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void PtySession::send_signal(int signal_number) {

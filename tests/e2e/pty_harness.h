@@ -186,6 +186,8 @@ class PtySession {
   unsigned input_flags();
   // Whether the program is stopped (SIGSTOP, SIGTSTP, ...).
   bool stopped();
+  // Processor time the program has used so far, user and system, in ms.
+  double processor_ms();
 
   bool running();
   // Waits for the program to end; timed_out set when it did not.
