@@ -136,6 +136,34 @@ Rows notice_screen(const std::string& program_name, const std::string& descripti
   return rows_of(terminal.pages_at_read.front());
 }
 
+namespace {
+
+// A printed row as the terminal shows it: blanks to the 80th column.
+std::string full_row(const std::string& row) {
+  int cells = 0;
+  for (char c : row) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return row + std::string(cells < 80 ? 80 - cells : 0, ' ');
+}
+
+}  // namespace
+
+std::map<std::string, Rows> preview_screens(const std::string& out, std::vector<std::string>* order) {
+  std::map<std::string, Rows> screens;
+  std::istringstream lines(out);
+  std::string title;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("--- screen ", 0) == 0) {
+      title = line.substr(line.find(": ") + 2);
+      title.resize(title.size() - 4);  // " ---"
+      if (order) order->push_back(title);
+    } else {
+      screens[title].push_back(full_row(line));
+    }
+  }
+  for (auto& [name, rows] : screens) rows.resize(25, std::string(80, ' '));
+  return screens;
+}
+
 std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
   std::error_code error;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ int last_page_of(const std::string& body, const std::string& accept_word);
 // The notice screen of a bundle named `program_name`.
 Rows notice_screen(const std::string& program_name, const std::string& description,
                    const std::string& copyright);
+
+// The screens `bundlet preview` printed in `out`, by title ("notice",
+// "licence page 1", "Copy Complete", ...), each as the terminal shows it: 25
+// rows of 80 cells. `order`, when given, receives the titles as they came.
+std::map<std::string, Rows> preview_screens(const std::string& out,
+                                            std::vector<std::string>* order = nullptr);
 
 // The names in `directory`, sorted; "." and ".." left out.
 std::vector<std::string> names_in(const std::string& directory);

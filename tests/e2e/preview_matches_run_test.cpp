@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,31 +11,6 @@
 
 namespace bundlet::e2e {
 namespace {
-
-// A printed row as the terminal shows it: blanks to the 80th column.
-std::string full_row(const std::string& row) {
-  int cells = 0;
-  for (size_t i = 0; i < row.size(); ++i) cells += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
-  return row + std::string(cells < 80 ? 80 - cells : 0, ' ');
-}
-
-// The screens of the preview's output by title ("notice", "licence page 1", ...).
-std::map<std::string, Rows> screens_of(const std::string& out, std::vector<std::string>& order) {
-  std::map<std::string, Rows> screens;
-  std::istringstream lines(out);
-  std::string title;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("--- screen ", 0) == 0) {
-      title = line.substr(line.find(": ") + 2);
-      title.resize(title.size() - 4);  // " ---"
-      order.push_back(title);
-    } else {
-      screens[title].push_back(full_row(line));
-    }
-  }
-  for (auto& [name, rows] : screens) rows.resize(25, std::string(80, ' '));
-  return screens;
-}
 
 TEST(PreviewMatchesRun, EveryPrintedScreenIsTheScreenOfTheRun) {
   std::vector<BundleFile> files = {
@@ -48,7 +22,7 @@ TEST(PreviewMatchesRun, EveryPrintedScreenIsTheScreenOfTheRun) {
   PipeRun preview = run_without_terminal(BUNDLET_TOOL_PATH, {"preview", run.bundle}, run.dir.path());
   ASSERT_EQ(preview.status, ExitStatus::code_of(0)) << preview.errors;
   std::vector<std::string> order;
-  std::map<std::string, Rows> screen = screens_of(preview.output, order);
+  std::map<std::string, Rows> screen = preview_screens(preview.output, &order);
   ASSERT_EQ(order, (std::vector<std::string>{"notice", "licence page 1", "licence page 2",
                                              "licence page 3", "existing files", "Copy Incomplete",
                                              "Copying in Progress", "Copy Complete"}));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,30 +11,6 @@
 
 namespace bundlet::e2e {
 namespace {
-
-// A printed row as the terminal shows it: blanks to the 80th column.
-std::string full_row(const std::string& row) {
-  int cells = 0;
-  for (char c : row) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return row + std::string(cells < 80 ? 80 - cells : 0, ' ');
-}
-
-// The screens of the preview's output by title ("notice", "Copy Complete", ...).
-std::map<std::string, Rows> screens_of(const std::string& out) {
-  std::map<std::string, Rows> screens;
-  std::istringstream lines(out);
-  std::string title;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("--- screen ", 0) == 0) {
-      title = line.substr(line.find(": ") + 2);
-      title.resize(title.size() - 4);  // " ---"
-    } else {
-      screens[title].push_back(full_row(line));
-    }
-  }
-  for (auto& [name, rows] : screens) rows.resize(25, std::string(80, ' '));
-  return screens;
-}
 
 const std::vector<BundleFile> FILES = {
     {"README.TXT", readme_text(), dos_date(2023, 6, 15), dos_time(14, 30, 20)},
@@ -48,7 +23,7 @@ TEST(ShipReady, ThePublishersNamesStandOnTheNoticeAndTheLastDialogAsPreviewShows
   InstallRun run(spec);
   PipeRun preview = run_without_terminal(BUNDLET_TOOL_PATH, {"preview", run.bundle}, run.dir.path());
   ASSERT_EQ(preview.status, ExitStatus::code_of(0)) << preview.errors;
-  std::map<std::string, Rows> screen = screens_of(preview.output);
+  std::map<std::string, Rows> screen = preview_screens(preview.output);
   const Rows& notice = screen["notice"];
   ASSERT_NE(preview.output.find("You are authorized by Acme Widgets Inc. to copy"),
             std::string::npos)
