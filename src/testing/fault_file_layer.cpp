@@ -62,6 +62,7 @@ int FaultFileLayer::seek_file(FileHandle handle, int64_t offset, int origin, int
 
 int FaultFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, uint32_t* done) {
   ++counts.reads;
+  injected_ = false;
   if (done) *done = 0;
   int64_t position = position_of(handle);
   bool known = position >= 0;
@@ -80,6 +81,7 @@ int FaultFileLayer::read_file(FileHandle handle, uint32_t count, void* buffer, u
 
 int FaultFileLayer::write_file(FileHandle handle, uint32_t count, const void* buffer) {
   ++counts.writes;
+  injected_ = false;
   if (counts.writes == faults.before_write_call && faults.before_write) faults.before_write();
   if (counts.writes == faults.write_error_on_call) return injected();
   uint32_t fits = count;

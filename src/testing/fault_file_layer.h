@@ -88,7 +88,7 @@ class FaultFileLayer : public ForwardingFileLayer {
   // A failure made here, with the error number it reports: 0.
   int injected();
 
-  bool injected_ = false;
+  bool injected_ = false;  // the last read or write failed here
 
   std::map<FileHandle, Tracked> handles_;
 };

@@ -94,7 +94,8 @@ void put_old_files(TempDir& dir) {
 void expect_folder_after_install(const std::string& where, const std::string& dir,
                                  const std::vector<std::string>& others, const Fault& fault) {
   std::vector<BundleFile> files = carried();
-  bool a_placed = fault.ending == COMPLETE || std::string(fault.name) != "fsize";
+  // The 1 MiB size limit stops the first file; every other fault comes later.
+  bool a_placed = std::string(fault.name) != "fsize";
   std::vector<std::string> names = others;
   names.push_back("B.BIN");
   names.push_back("C.TXT");
